@@ -1,0 +1,56 @@
+// Start-up shared by the generator and the editor.
+#include "common/startup.h"
+
+#include <string>
+
+namespace corvane {
+
+GameFiles OpenGameFiles(FileSystem& files) {
+  const char* const names[] = {kMessagesFileName, kMissionsFileName, kTwDataFileName,
+                               kFerrengiFileName, kAliensFileName};
+  for (const char* name : names) files.Find(name);  // throws when ambiguous
+  GameFiles game;
+  game.messages = files.OpenOrCreate(kMessagesFileName);
+  game.missions = files.OpenOrCreate(kMissionsFileName);
+  game.twdata = files.OpenOrCreate(kTwDataFileName);
+  game.ferrengi = files.OpenOrCreate(kFerrengiFileName);
+  game.aliens = files.OpenOrCreate(kAliensFileName);
+  return game;
+}
+
+void GameFiles::Close() {
+  for (File* file : {messages.get(), missions.get(), twdata.get(), ferrengi.get(), aliens.get()}) {
+    if (file != nullptr) file->Close();
+  }
+}
+
+void ShowBanner(Console& console) {
+  console.Clear();
+  console.SetColor(kLightBlue);
+  console.Print("Corvane ");
+  console.SetColor(kBlue);
+  console.Print("\xC4\xC4");
+  console.SetColor(kLightBlue);
+  console.PrintLine(" a player mission generator for");
+  console.PrintLine(kReleaseLine);
+}
+
+ParameterRecord CheckMissionFile(FileSystem& files, GameFiles& game,
+                                 Console& console, int16_t blank_experience) {
+  if (game.missions->Size() == kMissionFileSize) {
+    const ParameterRecord parameters = ReadParameterRecord(*game.missions);
+    console.PrintLine("");
+    return parameters;
+  }
+  console.SetColor(kLightRed);
+  console.PrintLine("Initializing new MISSIONS.DAT...");
+  // Made anew under the name the sysop's file had, so that a game that lists
+  // its directory finds it as before.
+  const std::string name = game.missions->name();
+  game.missions.reset();
+  files.Remove(name);
+  game.missions = files.OpenOrCreate(name);
+  return FillNewMissionFile(*game.missions, blank_experience);
+}
+
+}  // namespace corvane

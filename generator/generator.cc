@@ -1,0 +1,94 @@
+// The order of one generator run.
+#include "generator/generator.h"
+
+#include <cmath>
+
+#include "common/host_files.h"
+#include "generator/creation.h"
+#include "generator/evaluation.h"
+
+namespace corvane {
+
+std::string CommandTail(int argc, const char* const argv[]) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+bool IsForceWord(std::string_view command_tail) {
+  const size_t start = command_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  std::string word(command_tail.substr(start));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word == "FORCE";
+}
+
+void SeedFromClock(GeneratorRun& run) {
+  const double t = run.platform.clock.Now().seconds_since_midnight;
+  run.platform.random.Seed(std::floor(t - 32767));
+}
+
+bool RollCreation(Random& random, int creation_percentage) {
+  const int tens = Draw(random, 10, 1) * 10;  // 10, 20, ..., 100
+  const int units = Draw(random, 10, 1) - 10;  // -9 to 0
+  return creation_percentage + 1 > tens + units;
+}
+
+void WriteWorkingRecord(GeneratorRun& run, int slot) {
+  WriteMissionRecord(*run.files.missions, slot, run.working);
+}
+
+void ClearSlot(GeneratorRun& run, int slot) {
+  run.working = BlankMissionRecord(kGeneratorBlankExperience);
+  WriteWorkingRecord(run, slot);
+}
+
+void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
+  Console& console = run.platform.console;
+  run.files = OpenGameFiles(run.platform.files);
+  ShowBanner(console);
+  run.parameters = CheckMissionFile(run.platform.files, run.files, console,
+                                    kGeneratorBlankExperience);
+  console.PrintLine("");
+
+  console.SetColor(kLightBlue);
+  console.PrintLine("Counting Players...");
+  run.activePlayerCount = CountActivePlayers(*run.files.twdata);
+
+  console.SetColor(kLightGreen);
+  console.PrintLine("Analyzing Missions...");
+
+  SeedFromClock(run);
+  run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
+  if (IsForceWord(command_tail)) run.creationPending = true;
+
+  run.missionCreated = false;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    run.slot = static_cast<int16_t>(slot);
+    console.MoveTo(6, 22);
+    console.SetColor(kYellow);
+    console.Print(" " + std::to_string(slot) + " ");
+    run.working = ReadMissionRecord(*run.files.missions, slot);
+    if (run.working.missionType != kInactive) {
+      EvaluateMission(run, slot);
+    } else if (run.creationPending) {
+      run.creationPending = false;
+      run.missionCreated = true;
+      CreateMission(run, slot);
+    }
+  }
+
+  console.MoveTo(8, 1);
+  console.SetColor(kLightGreen);
+  console.Print("Done");
+  console.PrintLine(run.missionCreated ? "\xC4\xC4One Mission initialized."
+                                       : "\xC4\xC4No missions created this run.");
+  run.files.Close();
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+// The built programs, run as a sysop's batch would run them: in a game
+// directory, with standard output going to a log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/test_support.h"
+
+namespace corvane {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` in dir with standard input from /dev/null and its output
+// into files beside the game's.
+Result RunIn(const testing::TempDir& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.path() + "' && " + command +
+                           " < /dev/null > run.out 2> run.err";
+  const int raw = std::system(line.c_str());
+  Result result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = dir.ReadText("run.out");
+  result.err = dir.ReadText("run.err");
+  return result;
+}
+
+TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
+  testing::TempDir dir;
+  const Result r = RunIn(dir, std::string(MISSIONS_PROGRAM) + " force");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "Corvane ── a player mission generator for\n"
+            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Initializing new MISSIONS.DAT...\n"
+            "\n"
+            "Counting Players...\n"
+            "Analyzing Missions... 50\n"
+            "\n"
+            "Done──One Mission initialized.\n");
+  EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
+}
+
+TEST(MissionsProgram, AnErrorNamesTheFilesAndExitsWithStatus1) {
+  testing::TempDir dir;
+  dir.Write("TWSMF.DAT", testing::Bytes{});
+  dir.Write("twsmf.dat", testing::Bytes{});
+  const Result r = RunIn(dir, MISSIONS_PROGRAM);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missions: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TWSMF.DAT, twsmf.dat"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("Missions.Dat"));
+}
+
+}  // namespace
+}  // namespace corvane
