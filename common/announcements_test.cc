@@ -1,0 +1,89 @@
+// Searching and extending the announcement file.
+#include <gtest/gtest.h>
+
+#include "common/announcements.h"
+#include "common/error.h"
+#include "common/test_support.h"
+
+namespace corvane {
+namespace {
+
+TEST(ContainsAnnouncement, FindsTheTextWithinALine) {
+  const std::string kill = "Zyra~6 DESTROYED ~1Feccixu Vachiat";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string text;
+    bool found;
+  } cases[] = {
+      {"line ends with the text", "x\r\nCaptain " + kill + "\r\n", kill, true},
+      {"line is just the text", kill + "\r\n", kill, true},
+      {"text twice", kill + "\r\n" + kill + "\r\n", kill, true},
+      {"no final line end", "first\r\nCaptain " + kill, kill, true},
+      {"empty file", "", kill, false},
+      {"other letter case", "zyra~6 destroyed ~1feccixu vachiat\r\n", kill, false},
+      {"colour codes count", "Zyra DESTROYED Feccixu Vachiat\r\n", kill, false},
+      {"line shorter than the text", "Zyra~6\r\n", kill, false},
+      {"text across two lines", "abc\r\ndef\r\n", "cd", false},
+      {"a line of 3 MiB", std::string(3 << 20, 'x') + kill + "\r\n", kill, true},
+      {"empty text, a line", "\r\nx\r\n", "", true},
+      {"empty text, only line ends", "\r\n\r\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    dir.Write("TWOPENG.DAT", c.file);
+    auto fs = NewDirectoryFileSystem(dir.path());
+    EXPECT_EQ(ContainsAnnouncement(*fs, c.text), c.found);
+    // The same with tiny blocks, so that texts fall across block boundaries.
+    for (size_t block : {1, 2, 7, 34, 35, 36}) {
+      SCOPED_TRACE(block);
+      EXPECT_EQ(ContainsAnnouncement(*fs, c.text, block), c.found);
+    }
+  }
+}
+
+TEST(ContainsAnnouncement, TextAtEveryPositionAroundABlockBoundary) {
+  const std::string text = "~6 DESTROYED ~1Vuji Faevvus";
+  for (size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    testing::TempDir dir;
+    dir.Write("twopeng.dat", std::string(at, '.') + text + std::string(5, '.'));
+    auto fs = NewDirectoryFileSystem(dir.path());
+    EXPECT_TRUE(ContainsAnnouncement(*fs, text, 32));
+    EXPECT_FALSE(ContainsAnnouncement(*fs, text + "!", 32));
+  }
+}
+
+TEST(ContainsAnnouncement, AMissingFileIsAnError) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  try {
+    ContainsAnnouncement(*fs, "x");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
+    EXPECT_NE(std::string(e.what()).find("TWOpenG.Dat"), std::string::npos);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(AppendAnnouncement, AppendsLinesWithCrLf) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  AppendAnnouncement(*fs, {"~5one", "two"}, kRescueReportFileName);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"TwOpenG.Dat"});
+  AppendAnnouncement(*fs, {"three"});  // found whatever the case of its name
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"TwOpenG.Dat"});
+  EXPECT_EQ(dir.ReadText("TwOpenG.Dat"), "~5one\r\ntwo\r\nthree\r\n");
+  EXPECT_TRUE(ContainsAnnouncement(*fs, "three"));
+
+  testing::TempDir other;
+  other.Write("TWOPENG.DAT", std::string("no line end"));
+  auto other_fs = NewDirectoryFileSystem(other.path());
+  AppendAnnouncement(*other_fs, {"next"});
+  EXPECT_EQ(other.ReadText("TWOPENG.DAT"), "no line endnext\r\n");
+}
+
+}  // namespace
+}  // namespace corvane

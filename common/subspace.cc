@@ -1,0 +1,66 @@
+// Subspace message records.
+#include "common/subspace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/coding.h"
+#include "common/counted_string.h"
+#include "common/error.h"
+
+namespace corvane {
+namespace {
+
+void PutCountedString(MessageBytes& bytes, size_t offset, std::string_view text,
+                      size_t capacity) {
+  const std::vector<uint8_t> field = WriteCountedString(text, capacity);
+  std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+}  // namespace
+
+std::string MessageTimeText(const LocalTime& time) {
+  const int hour = time.hour == 0 ? 12 : time.hour <= 12 ? time.hour : time.hour - 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", hour, time.minute, time.second,
+                time.hour <= 11 ? "AM" : "PM");
+  return text;
+}
+
+std::string MessageDateText(const LocalTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", time.month, time.day,
+                (time.year + 12) % 100);
+  return text;
+}
+
+std::string NumberText(int64_t value) {
+  return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
+}
+
+MessageBytes EncodeSubspaceMessage(std::string_view text, int16_t recipient,
+                                   int16_t first_line_flag, const LocalTime& time) {
+  using namespace message_field;
+  if (text.size() > kTextCapacity) {
+    throw Error(ErrorKind::kInvalid, "a subspace message line of " +
+                                         std::to_string(text.size()) +
+                                         " characters is longer than 160: " +
+                                         std::string(text));
+  }
+  MessageBytes bytes{};
+  PutCountedString(bytes, kText, text, kTextCapacity);
+  PutInt16(&bytes[kRecipient], recipient);
+  PutInt16(&bytes[kFirstLineFlag], first_line_flag);
+  PutCountedString(bytes, kTime, MessageTimeText(time), kTimeLength);
+  PutCountedString(bytes, kDate, MessageDateText(time), kDateLength);
+  return bytes;
+}
+
+void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
+                         int16_t recipient, int16_t first_line_flag) {
+  const MessageBytes bytes =
+      EncodeSubspaceMessage(text, recipient, first_line_flag, clock.Now());
+  messages.Write(messages.Size(), bytes);
+}
+
+}  // namespace corvane

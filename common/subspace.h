@@ -1,0 +1,56 @@
+// The game's subspace message file TWSMF.DAT: one 186-byte record per line of
+// text for one player, appended at the end of the file. The game shows each
+// player the lines addressed to them.
+#ifndef CORVANE_COMMON_SUBSPACE_H_
+#define CORVANE_COMMON_SUBSPACE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "common/file_system.h"
+
+namespace corvane {
+
+namespace message_field {
+constexpr size_t kTextCapacity = 160;
+constexpr size_t kText = 0;  // counted string of 160, zero bytes after the text
+constexpr size_t kRecipient = 161;
+constexpr size_t kFirstLineFlag = 163;
+constexpr size_t kTime = 165;  // counted string of 11
+constexpr size_t kTimeLength = 11;
+constexpr size_t kDate = 177;  // counted string of 8
+constexpr size_t kDateLength = 8;
+constexpr size_t kSize = 186;
+static_assert(kText + 1 + kTextCapacity == kRecipient);
+static_assert(kTime + 1 + kTimeLength == kDate && kDate + 1 + kDateLength == kSize);
+}  // namespace message_field
+
+using MessageBytes = std::array<uint8_t, message_field::kSize>;
+
+// The time stamp: 12-hour "hh:mm:ss" with " AM" or " PM"; hour 0 is 12 AM.
+std::string MessageTimeText(const LocalTime& time);
+
+// The date stamp "mm/dd/yy", the year being the calendar year plus 12. The
+// header line of a public announcement carries the same text.
+std::string MessageDateText(const LocalTime& time);
+
+// A number as the game's texts place it: one blank before a number of zero
+// or more, "-" before a negative one.
+std::string NumberText(int64_t value);
+
+// The record of one line. Error (kInvalid) for a text over 160 characters.
+MessageBytes EncodeSubspaceMessage(std::string_view text, int16_t recipient,
+                                   int16_t first_line_flag, const LocalTime& time);
+
+// Appends the record of one line at the end of the file, stamped with one
+// reading of the clock. A text over 160 characters is an error (kInvalid)
+// before anything is written.
+void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
+                         int16_t recipient, int16_t first_line_flag);
+
+}  // namespace corvane
+
+#endif  // CORVANE_COMMON_SUBSPACE_H_

@@ -1,0 +1,92 @@
+// Subspace message records and their stamps.
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "common/subspace.h"
+#include "common/test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+  return LocalTime{year, month, day, hour, minute, second, 0};
+}
+
+TEST(SubspaceMessage, TimeText) {
+  const struct {
+    int hour, minute, second;
+    const char* text;
+  } cases[] = {
+      {0, 5, 9, "12:05:09 AM"},   {9, 15, 0, "09:15:00 AM"}, {11, 59, 59, "11:59:59 AM"},
+      {12, 30, 0, "12:30:00 PM"}, {13, 0, 0, "01:00:00 PM"}, {21, 5, 30, "09:05:30 PM"},
+      {21, 15, 0, "09:15:00 PM"}, {23, 0, 0, "11:00:00 PM"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageTimeText(At(2026, 1, 1, c.hour, c.minute, c.second)), c.text);
+  }
+}
+
+TEST(SubspaceMessage, DateTextRunsTwelveYearsAhead) {
+  EXPECT_EQ(MessageDateText(At(1992, 7, 3, 0, 0, 0)), "07/03/04");
+  EXPECT_EQ(MessageDateText(At(1999, 12, 31, 0, 0, 0)), "12/31/11");
+  EXPECT_EQ(MessageDateText(At(2024, 12, 31, 0, 0, 0)), "12/31/36");
+  EXPECT_EQ(MessageDateText(At(2088, 1, 1, 0, 0, 0)), "01/01/00");
+}
+
+TEST(SubspaceMessage, NumbersCarryABlankOrTheirSign) {
+  EXPECT_EQ(NumberText(42), " 42");
+  EXPECT_EQ(NumberText(0), " 0");
+  EXPECT_EQ(NumberText(-3), "-3");
+  EXPECT_EQ(NumberText(2147483647), " 2147483647");
+}
+
+TEST(SubspaceMessage, RecordLayout) {
+  const MessageBytes b = EncodeSubspaceMessage("~EHi", -2, 1, At(2026, 12, 12, 21, 5, 30));
+  Bytes expected(186, 0);
+  expected[0] = 4;
+  std::copy_n("~EHi", 4, expected.begin() + 1);
+  expected[161] = 0xFE;
+  expected[162] = 0xFF;
+  expected[163] = 1;
+  expected[165] = 11;
+  std::copy_n("09:05:30 PM", 11, expected.begin() + 166);
+  expected[177] = 8;
+  std::copy_n("12/12/38", 8, expected.begin() + 178);
+  EXPECT_EQ(testing::Hex(Bytes(b.begin(), b.end())), testing::Hex(expected));
+
+  const MessageBytes empty = EncodeSubspaceMessage("", 7, 0, At(2026, 1, 1, 0, 0, 0));
+  for (size_t i = 0; i <= 160; ++i) EXPECT_EQ(empty[i], 0) << i;
+  const MessageBytes full =
+      EncodeSubspaceMessage(std::string(160, 'x'), 7, 0, At(2026, 1, 1, 0, 0, 0));
+  EXPECT_EQ(full[0], 160);
+  for (size_t i = 1; i <= 160; ++i) EXPECT_EQ(full[i], 'x') << i;
+  EXPECT_EQ(full[161], 7);
+}
+
+TEST(SubspaceMessage, AppendsAtTheEndWhateverTheLength) {
+  testing::TempDir dir;
+  dir.Write("TWSMF.DAT", Bytes{0xAA, 0xBB, 0xCC});  // not a multiple of 186
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenOrCreate("TWSMF.Dat");
+  testing::FixedClock clock;
+  for (const char* text : {"one", "two", "three"}) SendSubspaceMessage(*file, clock, text, 5, 0);
+  const Bytes bytes = dir.Read("TWSMF.DAT");
+  ASSERT_EQ(bytes.size(), 3u + 558u);
+  EXPECT_EQ(bytes[2], 0xCC);
+  EXPECT_EQ(bytes[3], 3);
+  EXPECT_EQ(bytes[3 + 186 + 1], 't');
+  EXPECT_EQ(bytes[3 + 372], 5);
+
+  try {
+    SendSubspaceMessage(*file, clock, std::string(161, 'x'), 5, 0);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kInvalid);
+  }
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 561u);  // nothing written
+}
+
+}  // namespace
+}  // namespace corvane
