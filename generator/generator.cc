@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "common/day_number.h"
 #include "common/host_files.h"
+#include "common/subspace.h"
 #include "generator/creation.h"
 #include "generator/evaluation.h"
 
@@ -37,6 +39,15 @@ bool RollCreation(Random& random, int creation_percentage) {
   const int tens = Draw(random, 10, 1) * 10;  // 10, 20, ..., 100
   const int units = Draw(random, 10, 1) - 10;  // -9 to 0
   return creation_percentage + 1 > tens + units;
+}
+
+int32_t Today(GeneratorRun& run) {
+  return DayNumber(DateText(run.platform.clock.Now()));
+}
+
+void SendMessage(GeneratorRun& run, std::string_view text, int recipient, int first_line_flag) {
+  SendSubspaceMessage(*run.files.messages, run.platform.clock, text,
+                      static_cast<int16_t>(recipient), static_cast<int16_t>(first_line_flag));
 }
 
 void WriteWorkingRecord(GeneratorRun& run, int slot) {

@@ -60,6 +60,12 @@ void SeedFromClock(GeneratorRun& run);
 // at most the percentage.
 bool RollCreation(Random& random, int creation_percentage);
 
+// Today's day number, from the clock.
+int32_t Today(GeneratorRun& run);
+
+// Sends one line of subspace message, stamped with the clock.
+void SendMessage(GeneratorRun& run, std::string_view text, int recipient, int first_line_flag);
+
 // Writes the working record into its slot.
 void WriteWorkingRecord(GeneratorRun& run, int slot);
 

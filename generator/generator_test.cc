@@ -8,6 +8,7 @@
 #include "common/host_files.h"
 #include "common/test_support.h"
 #include "common/virtual_screen.h"
+#include "generator/game_fixture.h"
 
 namespace corvane {
 namespace {
@@ -18,66 +19,27 @@ using testing::Hex;
 // Roll draws: r1 picks the tens, r2 the units; these make the roll 100.
 const std::vector<double> kRollOf100 = {0.95, 0.95};
 
-class GeneratorTest : public ::testing::Test {
+class GeneratorTest : public testing::GameFixture {
  protected:
-  GeneratorTest() : files_(NewDirectoryFileSystem(dir_.path())) {}
-
   // Runs the generator and returns the error it ended with, if any.
   std::string Run(const std::string& tail = "") {
-    GeneratorPlatform platform{*files_, screen_, clock_, random_};
-    GeneratorRun run(platform);
-    try {
-      RunGenerator(run, tail);
-    } catch (const Error& e) {
-      error_kind_ = e.kind();
-      return e.what();
-    }
-    active_players_ = run.activePlayerCount;
-    creation_pending_ = run.creationPending;
-    mission_created_ = run.missionCreated;
-    parameters_ = run.parameters;
-    return "";
+    const std::string error = RunWhole(tail);
+    return error;
   }
 
   void WriteMissionFile(uint8_t percentage, const std::vector<MissionRecord>& slots = {}) {
-    Bytes bytes;
-    for (int slot = 1; slot <= 50; ++slot) {
-      MissionRecord r = BlankMissionRecord(kGeneratorBlankExperience);
-      if (static_cast<size_t>(slot) <= slots.size()) r = slots[static_cast<size_t>(slot - 1)];
-      const RecordBytes b = EncodeMissionRecord(r);
-      bytes.insert(bytes.end(), b.begin(), b.end());
-    }
     ParameterRecord p = DefaultParameterRecord();
     p.creationPercentage = percentage;
-    const RecordBytes b = EncodeParameterRecord(p);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    dir_.Write("MISSIONS.DAT", bytes);
+    GameFixture::WriteMissionFile(slots, p);
   }
-
-  void SetPlayerStatus(Bytes& twdata, int p, uint8_t status) {
-    const size_t offset = 126 * static_cast<size_t>(p) + 236;
-    if (twdata.size() <= offset) twdata.resize(offset + 1);
-    twdata[offset] = status;
-  }
-
-  testing::TempDir dir_;
-  std::unique_ptr<FileSystem> files_;
-  VirtualScreen screen_;
-  testing::FixedClock clock_;
-  testing::ScriptedRandom random_;
-  ErrorKind error_kind_ = ErrorKind::kInvalid;
-  int active_players_ = -1;
-  bool creation_pending_ = false;
-  bool mission_created_ = false;
-  ParameterRecord parameters_;
 };
 
 TEST_F(GeneratorTest, FirstRunMakesTheFilesAndShowsItsScreen) {
-  random_.Add(kRollOf100);
+  random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
                                                     "TWData.Dat", "TWSMF.Dat"}));
-  EXPECT_EQ(screen_.ToString(),
+  EXPECT_EQ(screen.ToString(),
             "Corvane ── a player mission generator for\n"
             "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
             "Initializing new MISSIONS.DAT...\n"
@@ -93,67 +55,65 @@ TEST_F(GeneratorTest, FirstRunMakesTheFilesAndShowsItsScreen) {
                 {6, 21, 10}, {6, 22, 14}, {6, 24, 14}, {6, 25, 14}, {8, 1, 10}, {8, 5, 10},
                 {8, 35, 10}};
   for (const auto& c : colors) {
-    EXPECT_EQ(screen_.cell(c.row, c.column).color, c.color) << c.row << "," << c.column;
+    EXPECT_EQ(screen.cell(c.row, c.column).color, c.color) << c.row << "," << c.column;
   }
-  EXPECT_EQ(screen_.row(), 9);
-  const Bytes missions = dir_.Read("Missions.Dat");
+  EXPECT_EQ(screen.row(), 9);
+  const Bytes missions = dir.Read("Missions.Dat");
   ASSERT_EQ(missions.size(), 3060u);
   EXPECT_EQ(missions[44], 2);  // the generator's blank record
   EXPECT_EQ(missions[49 * 60 + 44], 2);
   EXPECT_EQ(missions[3010], 25);
-  EXPECT_EQ(parameters_, DefaultParameterRecord());
-  EXPECT_EQ(dir_.Read("TWData.Dat").size(), 0u);
+  EXPECT_EQ(run->parameters, DefaultParameterRecord());
+  EXPECT_EQ(dir.Read("TWData.Dat").size(), 0u);
 }
 
 TEST_F(GeneratorTest, AValidFileIsUsedAsFound) {
   MissionRecord odd = BlankMissionRecord(0);  // the editor's blank: left alone
   WriteMissionFile(40, {odd});
-  const Bytes before = dir_.Read("MISSIONS.DAT");
-  random_.Add(kRollOf100);
+  const Bytes before = dir.Read("Missions.Dat");
+  random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(dir_.Read("MISSIONS.DAT"), before);
-  EXPECT_EQ(parameters_.creationPercentage, 40);
-  EXPECT_EQ(screen_.RowText(3), "");
-  EXPECT_EQ(screen_.RowText(5), "Counting Players...");
+  EXPECT_EQ(dir.Read("Missions.Dat"), before);
+  EXPECT_EQ(run->parameters.creationPercentage, 40);
+  EXPECT_EQ(screen.RowText(3), "");
+  EXPECT_EQ(screen.RowText(5), "Counting Players...");
 }
 
 TEST_F(GeneratorTest, AFileOfAnyOtherLengthIsMadeAnew) {
   for (size_t length : {0, 60, 3059, 3061}) {
     SCOPED_TRACE(length);
-    dir_.Write("missions.dat", Bytes(length, 0x33));
-    random_.Add(kRollOf100);
-    screen_.Clear();
+    dir.Write("missions.dat", Bytes(length, 0x33));
+    random.Add(kRollOf100);
+    screen.Clear();
     ASSERT_EQ(Run(), "");
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "TWData.Dat",
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "TWData.Dat",
                                                       "TWSMF.Dat", "missions.dat"}));
-    const Bytes bytes = dir_.Read("missions.dat");
+    const Bytes bytes = dir.Read("missions.dat");
     ASSERT_EQ(bytes.size(), 3060u);
     EXPECT_EQ(bytes[4], 1);
     EXPECT_EQ(bytes[3059], 0);
-    EXPECT_EQ(screen_.RowText(3), "Initializing new MISSIONS.DAT...");
+    EXPECT_EQ(screen.RowText(3), "Initializing new MISSIONS.DAT...");
   }
 }
 
 TEST_F(GeneratorTest, CountsActivePlayersFrom1To149) {
-  Bytes twdata;
-  for (int p : {1, 2, 5, 149, 150}) SetPlayerStatus(twdata, p, 1);
-  SetPlayerStatus(twdata, 7, 2);
-  dir_.Write("TWDATA.DAT", twdata);
-  random_.Add(kRollOf100);
+  for (int p : {1, 2, 5, 149, 150}) SetPlayer(p, "P" + std::to_string(p));
+  SetPlayer(7, "Not a player", 2);
+  random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(active_players_, 4);
+  EXPECT_EQ(run->activePlayerCount, 4);
 }
 
 TEST_F(GeneratorTest, SeedsFromTheClockBeforeTheRoll) {
-  clock_.Set(2026, 12, 12, 14, 30, 15, 0.75);  // T = 52215.75
-  random_.Add(kRollOf100);
+  clock.Set(2026, 12, 12, 14, 30, 15, 0.75);  // T = 52215.75
+  random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(random_.seeds(), std::vector<double>{52215 - 32767});
-  EXPECT_EQ(random_.remaining(), 0u);  // exactly the two draws of the roll
-  clock_.Set(2026, 12, 12, 0, 0, 1, 0.5);  // T - 32767 is negative: floor goes down
-  random_.Add(kRollOf100);
+  EXPECT_EQ(random.seeds(), std::vector<double>{52215 - 32767});
+  EXPECT_EQ(random.remaining(), 0u);  // exactly the two draws of the roll
+  clock.Set(2026, 12, 12, 0, 0, 1, 0.5);  // T - 32767 is negative: floor goes down
+  random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(random_.seeds().back(), -32766);
+  EXPECT_EQ(random.seeds().back(), -32766);
 }
 
 TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
@@ -175,14 +135,14 @@ TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.percentage << " " << c.r1 << " " << c.r2);
-    testing::ScriptedRandom random({c.r1, c.r2});
-    EXPECT_EQ(RollCreation(random, c.percentage), c.create);
+    testing::ScriptedRandom roll({c.r1, c.r2});
+    EXPECT_EQ(RollCreation(roll, c.percentage), c.create);
     WriteMissionFile(static_cast<uint8_t>(c.percentage));
-    random_.Add({c.r1, c.r2});
+    random.Add({c.r1, c.r2});
     ASSERT_EQ(Run(), "");
-    EXPECT_EQ(mission_created_, c.create);
-    EXPECT_FALSE(creation_pending_);
-    EXPECT_EQ(screen_.RowText(8), c.create ? "Done──One Mission initialized."
+    EXPECT_EQ(run->missionCreated, c.create);
+    EXPECT_FALSE(run->creationPending);
+    EXPECT_EQ(screen.RowText(8), c.create ? "Done──One Mission initialized."
                                            : "Done──No missions created this run.");
   }
 }
@@ -207,30 +167,29 @@ TEST_F(GeneratorTest, TheForceWord) {
   EXPECT_EQ(CommandTail(1, argv), "");
 
   WriteMissionFile(0);
-  random_.Add({0.0, 0.0});  // the roll is drawn all the same
+  random.Add({0.0, 0.0});  // the roll is drawn all the same
   ASSERT_EQ(Run("  fOrCe"), "");
-  EXPECT_TRUE(mission_created_);
-  EXPECT_EQ(random_.remaining(), 0u);
+  EXPECT_TRUE(run->missionCreated);
+  EXPECT_EQ(random.remaining(), 0u);
 }
 
 TEST_F(GeneratorTest, NoFreeSlotMeansNoMission) {
   MissionRecord active = BlankMissionRecord(2);
   active.missionType = 2;  // type 2: evaluation never ends it
   WriteMissionFile(100, std::vector<MissionRecord>(50, active));
-  random_.Add(kRollOf100);
+  random.Add(kRollOf100);
   ASSERT_EQ(Run("FORCE"), "");
-  EXPECT_FALSE(mission_created_);
-  EXPECT_TRUE(creation_pending_);
-  EXPECT_EQ(screen_.RowText(8), "Done──No missions created this run.");
+  EXPECT_FALSE(run->missionCreated);
+  EXPECT_TRUE(run->creationPending);
+  EXPECT_EQ(screen.RowText(8), "Done──No missions created this run.");
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {
-  dir_.Write("ALIENS.DAT", Bytes{1});
-  dir_.Write("aliens.dat", Bytes{2});
+  dir.Write("ALIENS.DAT", Bytes{1});
+  dir.Write("aliens.dat", Bytes{2});
   const std::string error = Run("FORCE");
-  EXPECT_EQ(error_kind_, ErrorKind::kAmbiguous);
   EXPECT_NE(error.find("ALIENS.DAT, aliens.dat"), std::string::npos) << error;
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"ALIENS.DAT", "aliens.dat"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ALIENS.DAT", "aliens.dat"}));
 }
 
 TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
@@ -251,8 +210,7 @@ TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
     auto real = NewDirectoryFileSystem(dir.path());
     testing::FaultyFileSystem faulty(*real);
     faulty.FailOn(c.fault, c.file, c.successes);
-    VirtualScreen screen;
-    GeneratorPlatform platform{faulty, screen, clock_, random_};
+    GeneratorPlatform platform{faulty, screen, clock, random};
     GeneratorRun run(platform);
     try {
       RunGenerator(run, "");

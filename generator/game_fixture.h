@@ -1,0 +1,74 @@
+// A game directory for the generator's tests: the files, the seams, and
+// readable views of what a run wrote.
+#ifndef CORVANE_GENERATOR_GAME_FIXTURE_H_
+#define CORVANE_GENERATOR_GAME_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/mission_file.h"
+#include "common/test_support.h"
+#include "common/virtual_screen.h"
+#include "generator/generator.h"
+
+namespace corvane::testing {
+
+// One record of TWSMF.DAT.
+struct Message {
+  std::string text;
+  int recipient = 0;
+  int flag = 0;
+  std::string time;
+  std::string date;
+  bool operator==(const Message&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Message& m);
+
+class GameFixture : public ::testing::Test {
+ protected:
+  GameFixture();
+
+  // MISSIONS.DAT with these records in slots 1, 2, ... and generator blanks
+  // after them.
+  void WriteMissionFile(const std::vector<MissionRecord>& slots = {},
+                        const ParameterRecord& parameters = DefaultParameterRecord());
+  MissionRecord Slot(int n) const;
+
+  // Player p with this name and status in TWDATA.DAT.
+  void SetPlayer(int p, const std::string& name, uint8_t status = 1);
+  void SetStanding(int p, int16_t experience, int16_t alignment, double credits);
+  void SetSectorFighters(int s, int16_t fighters);
+
+  // Fills a file with a recognisable pattern of `size` bytes.
+  Bytes FillWithPattern(const std::string& name, size_t size);
+  // Offsets at which the file now differs from `before` (or lies beyond it).
+  std::vector<size_t> ChangedOffsets(const std::string& name, const Bytes& before) const;
+
+  std::vector<Message> Messages() const;
+  std::string Announcements() const;  // TWOPENG.DAT whatever its case, "" when missing
+
+  // The whole run; returns the message of the error it ended with, or "".
+  std::string RunWhole(const std::string& command_tail = "");
+
+  // A run with its five files open and its parameters read, as the slot loop
+  // has it, for calling creation or evaluation directly.
+  GeneratorRun& OpenRun();
+
+  TempDir dir;
+  std::unique_ptr<FileSystem> files;
+  VirtualScreen screen;
+  FixedClock clock;
+  ScriptedRandom random;
+  GeneratorPlatform platform{*files, screen, clock, random};
+  std::unique_ptr<GeneratorRun> run;
+
+ private:
+  std::unique_ptr<File> Open(const std::string& name) const;
+};
+
+}  // namespace corvane::testing
+
+#endif  // CORVANE_GENERATOR_GAME_FIXTURE_H_
