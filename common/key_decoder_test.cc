@@ -80,7 +80,7 @@ TEST(KeyDecoder, KeysFromTerminalBytes) {
 TEST(KeyDecoder, PendingOnlyInTheMiddleOfASequence) {
   KeyDecoder decoder;
   EXPECT_FALSE(decoder.pending());
-  for (uint8_t byte : {0x1B, '[', '1'}) {
+  for (uint8_t byte : {uint8_t{0x1B}, uint8_t{'['}, uint8_t{'1'}}) {
     decoder.Feed(byte);
     EXPECT_TRUE(decoder.pending());
   }

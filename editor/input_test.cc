@@ -96,7 +96,7 @@ TEST_F(InputTest, InputEndingMidLineEndsTheRead) {
 
 TEST_F(InputTest, ReadKeyUpperCasesOnlyLetters) {
   keyboard_.Type("qQz!]\x82\r");
-  for (uint8_t expected : {'Q', 'Q', 'Z', '!', ']', 0x82, '\r'}) {
+  for (int expected : std::vector<int>{'Q', 'Q', 'Z', '!', ']', 0x82, '\r'}) {
     EXPECT_EQ(ReadKey(platform_), expected);
   }
   EXPECT_EQ(screen_.ToString(), "");  // nothing echoed
