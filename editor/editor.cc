@@ -1,7 +1,41 @@
-// The editor's run.
+// The editor's run: start-up and the main menu.
 #include "editor/editor.h"
 
+#include "editor/input.h"
+
 namespace corvane {
+namespace {
+
+void MainMenu(EditorRun& run) {
+  Console& console = run.platform.console;
+  while (!run.quit) {
+    console.PrintLine("");
+    DrawMenuItem(console, "E", "dit a Mission");
+    DrawMenuItem(console, "S", "et Mission Parameters");
+    DrawMenuItem(console, "Q", "uit Pellork");
+    const uint8_t key = SelectionPrompt(run.platform, "Your Selection? ");
+    console.SetColor(kYellow);
+    switch (key) {
+      case 'Q':
+        console.PrintLine("Quit");
+        run.quit = true;
+        break;
+      case 'S':
+        console.PrintLine("Set Mission Parameters");
+        EditParameters(run);
+        break;
+      case 'E':
+        console.PrintLine("Edit a Mission");
+        EditMissions(run);
+        break;
+      default:
+        console.PrintLine("Display Menu");
+        break;
+    }
+  }
+}
+
+}  // namespace
 
 void RunEditor(EditorRun& run) {
   Console& console = run.platform.console;
@@ -11,6 +45,12 @@ void RunEditor(EditorRun& run) {
                                     kEditorBlankExperience);
   console.SetColor(kLightBlue);
   console.PrintLine("Counting Players...");
+  try {
+    MainMenu(run);
+  } catch (const InputEnded&) {
+    // No more keys will come (standard input closed or used up): the run
+    // ends here as if the sysop had quit, rather than waiting forever.
+  }
   run.files.Close();
 }
 

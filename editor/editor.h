@@ -26,12 +26,25 @@ struct EditorRun {
 
   EditorPlatform& platform;
   GameFiles files;
-  MissionRecord working;
-  ParameterRecord parameters;
+  MissionRecord working;       // the slot on the screen, as last read or written
+  ParameterRecord parameters;  // record 51
+  bool quit = false;           // the sysop chose Q at the main menu
 };
 
-// The whole run. Throws Error when a file operation fails.
+// The whole run: the five files, the banner, the mission file check, then the
+// main menu until the sysop quits or the keyboard's input ends; either way the
+// files are closed and the run returns. Throws Error when a file operation
+// fails; what was written before stays written.
 void RunEditor(EditorRun& run);
+
+// The main menu's "E": asks for a slot, then shows the slots one at a time
+// and carries out the sysop's commands on them until Q. Every change is
+// written to the slot at once.
+void EditMissions(EditorRun& run);
+
+// The main menu's "S": shows the two parameters, lets the sysop change one of
+// them, and writes record 51 back.
+void EditParameters(EditorRun& run);
 
 }  // namespace corvane
 

@@ -1,40 +1,30 @@
-// `Pellork`: wires the real console, keyboard, tone and the current directory
-// to the editor run.
+// `Pellork`: wires the real console, keyboard, bell and the current directory
+// to the editor run. It takes no command-line arguments.
 #include <cstdio>
 #include <exception>
 
 #include "common/file_system.h"
 #include "common/terminal.h"
+#include "common/terminal_keyboard.h"
 #include "editor/editor.h"
-
-namespace {
-
-// Until the keyboard is wired, input has always ended.
-class NoKeyboard : public corvane::Keyboard {
- public:
-  std::optional<uint8_t> ReadKey() override { return std::nullopt; }
-};
-
-class NoTone : public corvane::Tone {
- public:
-  void Play(int, int) override {}
-};
-
-}  // namespace
+#include "editor/input.h"
 
 int main() {
   using namespace corvane;
   std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
+  std::unique_ptr<Tone> tone = NewTerminalTone();
+  std::unique_ptr<TerminalKeyboard> keyboard;
   try {
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
-    NoKeyboard keyboard;
-    NoTone tone;
-    EditorPlatform platform{*files, *console, keyboard, tone};
+    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); });
+    EditorPlatform platform{*files, *console, *keyboard, *tone};
     EditorRun run(platform);
     RunEditor(run);
+    keyboard->Restore();
     console->Finish();
     return 0;
   } catch (const std::exception& e) {
+    if (keyboard) keyboard->Restore();
     console->Finish();
     std::fprintf(stderr, "Pellork: %s\n", e.what());
     return 1;

@@ -1,0 +1,363 @@
+// The mission record editor: one slot at a time, shown from the file and
+// changed by single-key commands.
+#include <string>
+
+#include "common/host_files.h"
+#include "editor/editor.h"
+#include "editor/input.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint8_t kNewSector = 200;  // where a newly chosen sector kind points
+constexpr char kInvalid[] = "Invalid Data";
+
+// How the target line of a kind is labelled and shown.
+enum class TargetForm { kInactive, kName, kSector, kInvalid };
+
+struct Kind {
+  const char* subTypeText;  // colour 12 for the invalid ones
+  bool subTypeValid;
+  const char* targetLabel;
+  TargetForm targetForm;
+};
+
+Kind KindOf(const MissionRecord& r) {
+  if (r.missionType == kInactive) {
+    return {"Inactive", true, "(Inactive Mission)", TargetForm::kInactive};
+  }
+  if (r.missionType == kSearchAndDestroy) {
+    switch (r.missionSubType) {
+      case kFerrengi:
+        return {"Ferrengi", true, "Target Ferrengi", TargetForm::kName};
+      case kAlien:
+        return {"Alien", true, "Target Alien", TargetForm::kName};
+      case kFighters:
+        return {"Fighters", true, "Sector Fighters are in", TargetForm::kSector};
+      default:
+        break;
+    }
+  } else if (r.missionType == kRescue) {
+    switch (r.missionSubType) {
+      case kPort:
+        return {"Port", true, "Sector Port is in", TargetForm::kSector};
+      case kPlanet:
+        return {"Planet", true, "Sector Planet is in", TargetForm::kSector};
+      default:
+        // The one place where the editor has always written a small d.
+        return {"Invalid data", false, "(There's a problem)", TargetForm::kInvalid};
+    }
+  }
+  return {kInvalid, false, "(There's a problem)", TargetForm::kInvalid};
+}
+
+void PrintInvalid(Console& console, const char* text) {
+  console.SetColor(kLightRed);
+  console.PrintLine(text);
+}
+
+void ShowRecord(EditorRun& run, int slot) {
+  Console& console = run.platform.console;
+  const MissionRecord& r = run.working;
+  const Kind kind = KindOf(r);
+
+  console.SetColor(kLightBlue);
+  console.Print("Mission Number ");
+  console.SetColor(kBlue);
+  console.Print(":");
+  console.SetColor(kYellow);
+  console.PrintLine(PrintNumber(slot));
+
+  DrawFieldLabel(console, "T", "Mission Type");
+  switch (r.missionType) {
+    case kInactive:
+      console.PrintLine("Inactive");
+      break;
+    case kSearchAndDestroy:
+      console.PrintLine("Search and Destroy");
+      break;
+    case kRescue:
+      console.PrintLine("Rescue");
+      break;
+    default:
+      PrintInvalid(console, kInvalid);
+      break;
+  }
+
+  DrawFieldLabel(console, "S", "Mission SubType");
+  if (kind.subTypeValid) {
+    console.PrintLine(kind.subTypeText);
+  } else {
+    PrintInvalid(console, kind.subTypeText);
+  }
+
+  DrawFieldLabel(console, "L", "Length of Mission");
+  console.PrintLine(PlainNumber(r.missionLength) + " Days");
+
+  DrawFieldLabel(console, "P", "Mission Given To");
+  if (r.recipient == 0) {
+    console.PrintLine("Everyone");
+  } else {
+    // The name's bytes as the game stored them; the console shows each byte
+    // as its glyph, so no byte of the file can act on the terminal.
+    console.PrintLine(ReadPlayerName(*run.files.twdata, r.recipient) + " \xC4\xC4 #" +
+                      PlainNumber(r.recipient));
+  }
+
+  DrawFieldLabel(console, "X", "Experience Value");
+  console.PrintLine(PlainNumber(r.experienceReward));
+  DrawFieldLabel(console, "A", "Alignment Value");
+  console.PrintLine(PlainNumber(r.alignmentReward));
+  DrawFieldLabel(console, "C", "Credit Reward");
+  console.PrintLine(PlainNumber(r.creditReward));
+
+  DrawFieldLabel(console, "!", kind.targetLabel);
+  switch (kind.targetForm) {
+    case TargetForm::kInactive:
+      console.PrintLine("Inactive");
+      break;
+    case TargetForm::kName:
+      console.PrintLine(std::string(r.target.begin(), r.target.end()));
+      break;
+    case TargetForm::kSector:
+      console.PrintLine(PlainNumber(r.target[0]));
+      break;
+    case TargetForm::kInvalid:
+      PrintInvalid(console, kInvalid);
+      break;
+  }
+}
+
+// The prompts of the commands: lines to print, then the question.
+void Ask(Console& console, std::string_view question) {
+  console.SetColor(kLightGreen);
+  console.Print(question);
+}
+
+void Say(Console& console, std::string_view line) {
+  console.SetColor(kLightGreen);
+  console.PrintLine(line);
+}
+
+// Each command changes the working record and says whether it did.
+bool ChangeType(EditorRun& run) {
+  Ask(run.platform.console, "[D]eactivate Mission, [S]earch and Destroy, [R]escue? ");
+  MissionRecord& r = run.working;
+  switch (ReadKey(run.platform)) {
+    case 'D':
+      r = BlankMissionRecord(kEditorBlankExperience);
+      return true;
+    case 'S':
+      r.missionType = kSearchAndDestroy;
+      if (r.missionSubType == kAlien) {
+        r.target = NameTarget("An Alien");
+      } else if (r.missionSubType == kFighters) {
+        r.target = SectorTarget(kNewSector);
+      } else {
+        r.missionSubType = kFerrengi;
+        r.target = NameTarget("A Ferrengi");
+      }
+      return true;
+    case 'R':
+      r.missionType = kRescue;
+      r.target = SectorTarget(kNewSector);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ChangeSubType(EditorRun& run) {
+  MissionRecord& r = run.working;
+  if (r.missionType == kSearchAndDestroy) {
+    Ask(run.platform.console, "[F]errengi, [A]lien, or F[I]ghters? ");
+    switch (ReadKey(run.platform)) {
+      case 'F':
+        r.missionSubType = kFerrengi;
+        r.target = NameTarget("A Ferrengi");
+        return true;
+      case 'A':
+        r.missionSubType = kAlien;
+        r.target = NameTarget("An Alien");
+        return true;
+      case 'I':
+        r.missionSubType = kFighters;
+        r.target = SectorTarget(kNewSector);
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (r.missionType == kRescue) {
+    Ask(run.platform.console, "[P]ort or Pla[N]et? ");
+    switch (ReadKey(run.platform)) {
+      case 'P':
+        r.missionSubType = kPort;
+        r.target = SectorTarget(kNewSector);
+        return true;
+      case 'N':
+        r.missionSubType = kPlanet;
+        r.target = SectorTarget(kNewSector);
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+bool ChangeLength(EditorRun& run) {
+  Ask(run.platform.console, "Length of Mission (1 to 31 days) : ");
+  const std::optional<int16_t> days = Int16Entry(ReadLine(run.platform, 2), 1, 31);
+  if (!days) return false;
+  run.working.missionLength = static_cast<uint8_t>(*days);
+  return true;
+}
+
+bool ChangeRecipient(EditorRun& run) {
+  Console& console = run.platform.console;
+  Say(console, "(0 = Everyone, 2 to 150 = a Player)");
+  Ask(console, "Who was this mission given to? ");
+  const std::optional<int16_t> player = Int16Entry(ReadLine(run.platform, 3), 0, kLastPlayer);
+  if (!player || *player == 1) return false;
+  // Only a player the game has as active can be given a mission.
+  if (*player != 0 && !IsActivePlayer(*run.files.twdata, *player)) return false;
+  run.working.recipient = static_cast<uint8_t>(*player);
+  return true;
+}
+
+bool ChangeExperience(EditorRun& run) {
+  Console& console = run.platform.console;
+  Say(console, "How many experience points should the user receive for this");
+  Ask(console, "mission (and lose if they fail it, 1 to 5000) ? ");
+  const std::optional<int16_t> points = Int16Entry(ReadLine(run.platform, 4), 1, 5000);
+  if (!points) return false;
+  run.working.experienceReward = *points;
+  return true;
+}
+
+bool ChangeCredits(EditorRun& run) {
+  Console& console = run.platform.console;
+  Say(console, "How many credits should the user receive for successfully");
+  Ask(console, "completing this mission (0 to 2000000) ? ");
+  const std::optional<int32_t> credits = Int32Entry(ReadLine(run.platform, 7), 0, 2000000);
+  if (!credits) return false;
+  run.working.creditReward = *credits;
+  return true;
+}
+
+bool ChangeAlignment(EditorRun& run) {
+  Console& console = run.platform.console;
+  Say(console, "How many alignment points should the user receive for successfully");
+  Ask(console, "completing this mission (0 to 5000) ? ");
+  const std::optional<int16_t> points = Int16Entry(ReadLine(run.platform, 4), 0, 5000);
+  if (!points) return false;
+  run.working.alignmentReward = *points;
+  return true;
+}
+
+bool ChangeTarget(EditorRun& run) {
+  Console& console = run.platform.console;
+  MissionRecord& r = run.working;
+  const TargetForm form = KindOf(r).targetForm;
+  if (form == TargetForm::kName) {
+    Ask(console, r.missionSubType == kFerrengi ? "Which Ferrengi should the player be after? "
+                                               : "Which Alien should the player be after? ");
+    r.target = NameTarget(ReadLine(run.platform, kTargetSize));
+    return true;
+  }
+  if (form == TargetForm::kSector) {
+    Say(console, "(Note--you will need to manually place these fighters)");
+    Ask(console, "Which sector should the fighters be located in (1 to 255) ? ");
+    const std::optional<int16_t> sector = Int16Entry(ReadLine(run.platform, 3), 1, 255);
+    if (!sector) return false;
+    r.target = SectorTarget(static_cast<uint8_t>(*sector));
+    return true;
+  }
+  return false;
+}
+
+// Carries out the command of one key on the current slot.
+void Command(EditorRun& run, uint8_t key, int& slot, bool& leave) {
+  Console& console = run.platform.console;
+  const auto echo = [&](std::string_view text) {
+    console.SetColor(kYellow);
+    console.PrintLine(text);
+  };
+  bool changed = false;
+  switch (key) {
+    case 'T':
+      echo("Mission Type");
+      changed = ChangeType(run);
+      break;
+    case 'S':
+      echo("Mission SubType");
+      changed = ChangeSubType(run);
+      break;
+    case 'L':
+      echo("Mission Length");
+      changed = ChangeLength(run);
+      break;
+    case 'P':
+      echo("Mission Recipient");
+      changed = ChangeRecipient(run);
+      break;
+    case 'X':
+      echo("Experience Point Value");
+      changed = ChangeExperience(run);
+      break;
+    case 'C':
+      echo("Credit Reward");
+      changed = ChangeCredits(run);
+      break;
+    case 'A':
+      echo("Alignment Value");
+      changed = ChangeAlignment(run);
+      break;
+    case '!':
+      echo("Mission Data");
+      changed = ChangeTarget(run);
+      break;
+    case ']':
+      echo("Forward one Mission Record");
+      slot = slot == kSlotCount ? 1 : slot + 1;
+      break;
+    case '[':
+      echo("Back one Mission Record");
+      slot = slot == 1 ? kSlotCount : slot - 1;
+      break;
+    case 'Q':
+      leave = true;
+      break;
+    default:
+      break;
+  }
+  if (changed) WriteMissionRecord(*run.files.missions, slot, run.working);
+}
+
+}  // namespace
+
+void EditMissions(EditorRun& run) {
+  Console& console = run.platform.console;
+  console.SetColor(kLightGreen);
+  console.Print("Edit which mission? (<CR> to start at #1) ");
+  const std::string answer = ReadLine(run.platform, 2);
+  int slot = 1;
+  if (!answer.empty()) {
+    const std::optional<int16_t> number = Int16Entry(answer, 1, kSlotCount);
+    if (!number) return;
+    slot = *number;
+  }
+  bool leave = false;
+  while (!leave) {
+    run.working = ReadMissionRecord(*run.files.missions, slot);
+    console.PrintLine("");
+    ShowRecord(run, slot);
+    const uint8_t key =
+        SelectionPrompt(run.platform, "Your Selection(Q = Quit, [ = Back, ] = Forward) ? ");
+    Command(run, key, slot, leave);
+    console.PrintLine("");
+  }
+}
+
+}  // namespace corvane
