@@ -123,18 +123,26 @@ void WritePortTableValue(File& twdata, int s, int16_t value) {
   WriteInt16At(twdata, PortTableOffset(s), value);
 }
 
+void WritePlanetNames(File& twdata, const std::string& name, const std::string& owner_name) {
+  twdata.Write(planet_field::kName, TwoNames(name, owner_name, planet_field::kNameCapacity));
+}
+
+void WritePlanetWord(File& twdata, uint64_t field, int16_t value) {
+  WriteInt16At(twdata, field, value);
+}
+
 void WritePlanetBlock(File& twdata, const PlanetBlock& planet) {
   using namespace planet_field;
-  twdata.Write(kName, TwoNames(planet.name, planet.ownerName, kNameCapacity));
+  WritePlanetNames(twdata, planet.name, planet.ownerName);
   for (int i = 0; i < 6; ++i) {
-    WriteInt16At(twdata, kAmount1 + 2 * static_cast<uint64_t>(i), planet.amounts[i]);
+    WritePlanetWord(twdata, kAmount1 + 2 * static_cast<uint64_t>(i), planet.amounts[i]);
   }
-  WriteInt16At(twdata, kZeroWord, 0);
-  WriteInt16At(twdata, kTypeCode, planet.typeCode);
-  WriteInt16At(twdata, kAmount7, planet.amounts[6]);
-  WriteInt16At(twdata, kLevel, planet.level);
-  WriteInt16At(twdata, kSector, planet.sector);
-  WriteInt16At(twdata, kPlayer, planet.player);
+  WritePlanetWord(twdata, kZeroWord, 0);
+  WritePlanetWord(twdata, kTypeCode, planet.typeCode);
+  WritePlanetWord(twdata, kAmount7, planet.amounts[6]);
+  WritePlanetWord(twdata, kLevel, planet.level);
+  WritePlanetWord(twdata, kSector, planet.sector);
+  WritePlanetWord(twdata, kPlayer, planet.player);
 }
 
 int16_t ReadPlanetSector(File& twdata) { return ReadInt16At(twdata, planet_field::kSector); }

@@ -108,6 +108,14 @@ struct PlanetBlock {
 // each) as one 84-byte write, then each number; the bytes between them keep
 // their values. Error (kInvalid) for a name over 41 characters.
 void WritePlanetBlock(File& twdata, const PlanetBlock& planet);
+
+// The same writes one at a time, for making a planet field by field: the two
+// counted names as one 84-byte write, and one int16 at `field`, one of the
+// number offsets of planet_field above. Error (kInvalid) for a name over 41
+// characters.
+void WritePlanetNames(File& twdata, const std::string& name, const std::string& owner_name);
+void WritePlanetWord(File& twdata, uint64_t field, int16_t value);
+
 int16_t ReadPlanetSector(File& twdata);
 std::string ReadPlanetName(File& twdata);
 

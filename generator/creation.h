@@ -8,7 +8,9 @@ namespace corvane {
 
 // Creates a mission in free slot `slot`, whose record the working record
 // holds: draws it, places its target into the game's files, briefs its player
-// or announces it, and writes the slot. Only that slot changes.
+// or announces it, and writes the slot. Only that slot changes. Throws Error
+// when a file operation fails; what was written before stays written, and the
+// slot is then left as it was.
 void CreateMission(GeneratorRun& run, int slot);
 
 }  // namespace corvane

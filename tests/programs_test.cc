@@ -43,9 +43,12 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
             "\n"
             "Counting Players...\n"
             "Analyzing Missions... 50\n"
-            "\n"
+            "Creating New Mission...\n"
             "Done──One Mission initialized.\n");
   EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
+  // With no players the mission is a public one, announced, or a rescue for
+  // player 2, briefed by subspace message.
+  EXPECT_NE(dir.Exists("TWOpenG.Dat"), dir.Read("TWSMF.Dat").size() > 0);
 }
 
 TEST(MissionsProgram, AnErrorNamesTheFilesAndExitsWithStatus1) {

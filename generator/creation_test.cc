@@ -1,0 +1,566 @@
+// Mission creation on a temporary game directory: a scripted random source
+// decides every draw, the host files are prefilled with a pattern, and each
+// test compares the files byte for byte with what the mission must write.
+#include "generator/creation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "common/host_files.h"
+#include "common/startup.h"
+#include "generator/game_fixture.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+using testing::Message;
+
+// One write the mission must make: these bytes at this offset.
+struct Patch {
+  uint64_t offset;
+  Bytes bytes;
+};
+
+Bytes Int16(int value) {
+  return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+}
+
+// A counted name: its length, its characters, zero bytes up to `capacity`.
+Bytes Name(const std::string& name, size_t capacity) {
+  Bytes bytes(capacity + 1, 0);
+  bytes[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), bytes.begin() + 1);
+  return bytes;
+}
+
+Bytes Join(const std::vector<Bytes>& parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+Target PilotTarget(const std::string& name) {
+  Target target;
+  target.fill(' ');
+  std::copy(name.begin(), name.end(), target.begin());
+  return target;
+}
+
+Target SectorByte(uint8_t sector) {
+  Target target{};
+  target[0] = sector;
+  return target;
+}
+
+// The fixed clock's 12 December 2026, 14:30:15.25.
+constexpr double kT = 52215.25;
+constexpr int32_t kDay = 13495;
+const char kTime[] = "02:30:15 PM";
+const char kDate[] = "12/12/38";
+
+constexpr int kSlot = 3;  // slots 1 and 2 hold missions
+
+// A free slot whose bytes are not those of a blank record: creation sets
+// every field but the spare bytes, which keep their values.
+MissionRecord FreeSlot() {
+  MissionRecord free = BlankMissionRecord(kGeneratorBlankExperience);
+  free.recipient = 9;
+  free.target = SectorByte(77);
+  free.alignmentReward = 77;
+  free.creditReward = 12345;
+  free.spare = {9, 8, 7, 6};
+  free.startDay = 4242;
+  return free;
+}
+
+MissionRecord Mission(uint8_t type, uint8_t sub_type, uint8_t length, uint8_t recipient,
+                      const Target& target, int16_t experience, int16_t alignment,
+                      int32_t credits, int32_t start_day = kDay) {
+  MissionRecord r = FreeSlot();
+  r.missionType = type;
+  r.missionSubType = sub_type;
+  r.missionLength = length;
+  r.recipient = recipient;
+  r.target = target;
+  r.experienceReward = experience;
+  r.alignmentReward = alignment;
+  r.creditReward = credits;
+  r.startDay = start_day;
+  return r;
+}
+
+std::vector<Message> Briefing(int recipient, const std::vector<std::string>& lines) {
+  std::vector<Message> messages;
+  for (const std::string& line : lines) {
+    messages.push_back({line, recipient, messages.empty() ? 1 : 0, kTime, kDate});
+  }
+  return messages;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const char kHeader[] = "~CThe Federation ~5sent this universal subspace message on ~2\x08";
+
+// A Port mission for player 3 in sector 12: the draws, and the writes into
+// TWDATA.DAT in the order they are made.
+const std::vector<int> kPortPlayers = {3, 4, 7};
+const std::vector<double> kPortDraws = {
+    0.5,   // length 13
+    0.5,   // k = 2 of 3: player 4
+    0.5,   // type: Rescue
+    0.0,   // k2 = 1: player 3
+    0.25,  // subtype 4, Port
+    0.5,   // port value 153
+    0.0,   // sector 12
+    0.5,   // fighters 1601
+    0.5,   // experience floor(160.05 + 100)
+    0.25,  // alignment floor(40.025 + 1)
+};
+const std::vector<Patch> kPortWrites = {
+    {20634, Int16(153)},  // port value
+    {20648, Int16(-2)},   // fighter code
+    {20642, Int16(1601)},  // fighters
+};
+
+// A Planet mission with one active player, 6, that neither draw reaches: it
+// goes to player 2.
+const std::vector<int> kPlanetPlayers = {6};
+const std::vector<double> kPlanetDraws = {
+    0.25,    // length 7
+    0.25,    // k = 0: everyone
+    0.75,    // type: Rescue
+    0.75,    // k2 = 2 = N + 1: nobody, so 0, then 2
+    0.5,     // subtype 5, Planet
+    0.15,    // row 2, "Voor I"
+    0.9,     // type code 5
+    0.5,     // sector 134
+    0.0,     // fighters 101
+    0.5,     // level 2
+    0.5,     // amount 4: 1501
+    0.5,     // amount 5: 901
+    0.25,    // amount 6: 201
+    0.75,    // amount 7: 301
+    0.0,     // amount 1: 1
+    0.5,     // amount 2: 151
+    0.9999,  // amount 3: 300
+    0.5,     // experience 101
+    0.25,    // alignment 51
+};
+const std::vector<Patch> kPlanetWrites = {
+    {201978, Join({Name("Voor I", 41), Name("Federal Bureau of Expansion", 41)})},
+    {202082, Int16(5)},    // type code
+    {202090, Int16(134)},  // sector
+    {36014, Int16(101)},   // sector 134's fighters
+    {36020, Int16(-2)},    // and their code
+    {202094, Int16(2)},    // player
+    {202088, Int16(2)},    // level
+    {202070, Int16(1501)},
+    {202072, Int16(901)},
+    {202074, Int16(201)},
+    {202086, Int16(301)},
+    {202064, Int16(1)},
+    {202066, Int16(151)},
+    {202068, Int16(300)},
+    {202076, Int16(0)},  // the zero word
+};
+
+class CreationTest : public testing::GameFixture {
+ protected:
+  // The host files filled with a pattern, these players active (and no
+  // other of 1 to 150), MISSIONS.DAT with two missions and the free slot.
+  void Prepare(const std::vector<int>& active, int16_t base = 100) {
+    run.reset();
+    for (const char* name : {"TWSMF.DAT", "TWOPENG.DAT"}) {
+      if (!files->Find(name).empty()) files->Remove(name);
+    }
+    Bytes twdata = FillWithPattern(kTwDataFileName, 203000);
+    for (int p = 1; p <= 150; ++p) {
+      const bool on = std::find(active.begin(), active.end(), p) != active.end();
+      twdata[PlayerOffset(p) + player_field::kStatus] = on ? 1 : 0;
+    }
+    dir.Write(kTwDataFileName, twdata);
+    before_[kTwDataFileName] = twdata;
+    before_[kFerrengiFileName] = FillWithPattern(kFerrengiFileName, 3000);
+    before_[kAliensFileName] = FillWithPattern(kAliensFileName, 4000);
+    MissionRecord active_mission = BlankMissionRecord(kGeneratorBlankExperience);
+    active_mission.missionType = kRescue;
+    ParameterRecord parameters = DefaultParameterRecord();
+    parameters.baseGenerationValue = base;
+    WriteMissionFile({active_mission, active_mission, FreeSlot()}, parameters);
+    before_[kMissionsFileName] = dir.Read(kMissionsFileName);
+  }
+
+  // A run on other seams, as OpenRun makes one on the fixture's.
+  std::unique_ptr<GeneratorRun> OpenRunOn(GeneratorPlatform& seams) {
+    auto own = std::make_unique<GeneratorRun>(seams);
+    own->files = OpenGameFiles(seams.files);
+    own->parameters = ReadParameterRecord(*own->files.missions);
+    own->activePlayerCount = CountActivePlayers(*own->files.twdata);
+    own->working = Slot(kSlot);
+    return own;
+  }
+
+  // Creates the mission of these draws in the free slot; all must be used.
+  void Create(const std::vector<double>& draws) {
+    OpenRun();
+    run->working = Slot(kSlot);  // as the slot loop hands it over
+    random.Add(draws);
+    CreateMission(*run, kSlot);
+    EXPECT_EQ(random.remaining(), 0u) << "draws left over";
+  }
+
+  // The file is what it was with these writes made, and nothing else.
+  void ExpectFile(const std::string& name, const std::vector<Patch>& writes) {
+    SCOPED_TRACE(name);
+    Bytes expected = before_.at(name);
+    for (const Patch& w : writes) {
+      expected.resize(std::max<size_t>(expected.size(), w.offset + w.bytes.size()));
+      std::copy(w.bytes.begin(), w.bytes.end(), expected.begin() + static_cast<long>(w.offset));
+    }
+    const Bytes now = dir.Read(name);
+    EXPECT_EQ(now.size(), expected.size());
+    std::string wrong;
+    for (size_t i = 0; i < std::min(now.size(), expected.size()) && wrong.size() < 200; ++i) {
+      if (now[i] != expected[i]) {
+        wrong += " " + std::to_string(i) + ":" + std::to_string(now[i]) + "/" +
+                 std::to_string(expected[i]);
+      }
+    }
+    EXPECT_EQ(wrong, "") << "offset:found/expected";
+  }
+
+  // Only the free slot changed, and it holds this mission.
+  void ExpectSlot(const MissionRecord& mission) {
+    const RecordBytes bytes = EncodeMissionRecord(mission);
+    ExpectFile(kMissionsFileName, {{60 * (kSlot - 1), Bytes(bytes.begin(), bytes.end())}});
+  }
+
+  std::map<std::string, Bytes> before_;
+};
+
+TEST_F(CreationTest, APublicFerrengiMissionIsAnnounced) {
+  Prepare({});
+  dir.Write("TWOpenG.Dat", std::string("~1An older line\r\n"));
+  Create({
+      0.5,    // length 13
+      0.99,   // no players: k = 0, everyone
+      0.25,   // type: Search and Destroy
+      0.125,  // subtype 1, Ferrengi
+      0.5,    // alignment 100 + 250 + 1
+      0.5,    // sector 134
+      0.25,   // fighters 851
+      0.625,  // experience 126
+      0.5,    // row 3
+  });
+  ExpectSlot(Mission(1, 1, 13, 0, PilotTarget("Xijivech Javvacti"), 126, 351, 187220));
+  ExpectFile(kFerrengiFileName,
+             {{2800, Join({Name("Xijivech Javvacti", 25), Name("Levvijoef Nuachoav", 25),
+                           Int16(134), Int16(851), Int16(0), Int16(0), Int16(0),
+                           Int16(0), Int16(0), Int16(0),  // the recipient: everyone
+                           Int16(2)})}});
+  ExpectFile(kAliensFileName, {});
+  ExpectFile(kTwDataFileName, {});
+  EXPECT_EQ(Messages(), std::vector<Message>{});
+  EXPECT_EQ(Announcements(),
+            Lines({"~1An older line",
+                   std::string(kHeader) + "12/12/38~5 :",
+                   "~E  Attention all free traders and corporations! A Ferrengi Dreadnought,",
+                   "~Epiloted by Xijivech Javvacti, has been sighted roaming the galaxy! All",
+                   "~Etraders with the appropriate armament are asked to assist in his",
+                   "~Edestruction! There will be a reward."}));
+
+  EXPECT_EQ(random.seeds(), (std::vector<double>{kT, kT}));
+  EXPECT_EQ(screen.RowText(7), "Creating New Mission...");
+  EXPECT_EQ(screen.cell(7, 1).color, 25);
+  EXPECT_EQ(screen.cell(7, 23).color, 25);
+  EXPECT_EQ(screen.color(), 9);
+  EXPECT_EQ(screen.row(), 8);
+}
+
+TEST_F(CreationTest, AnAlienMissionForOnePlayer) {
+  Prepare({2, 5});
+  Create({
+      0.0,     // length 1
+      0.75,    // k = 2 of 2: player 5
+      0.25,    // type: Search and Destroy
+      0.5,     // subtype 2, Alien
+      0.0,     // sector 12
+      0.25,    // alignment 51
+      0.9999,  // fighters 3100, the most with base 100
+      0.5,     // experience 101
+      0.9,     // row 5
+  });
+  ExpectSlot(Mission(1, 2, 1, 5, PilotTarget("Vuji Faevvus"), 101, 51, 682000));
+  ExpectFile(kAliensFileName,
+             {{3800, Join({Name("Vuji Faevvus", 25), Name("Desitoch Norlod", 25), Int16(12),
+                           Int16(1), Int16(4), Int16(0), Int16(3100), Bytes(8, 0),
+                           {0x94, 0x00, 0x00, 0x00, 0x81, 0x26}})}});  // 682000 credits
+  ExpectFile(kFerrengiFileName, {});
+  ExpectFile(kTwDataFileName, {});
+  EXPECT_EQ(Messages(),
+            Briefing(5, {"~EThere is a Dyranen Battleship piloted by Vuji Faevvus now",
+                         "~Eroaming the galaxy. You have been chosen by the Federation to aid us in",
+                         "~Eeliminating this menace! You will be rewarded for your efforts, of course.",
+                         "~EYou have 1 days to complete your mission"}));
+  EXPECT_FALSE(files->Find("TWOPENG.DAT").size());
+}
+
+TEST_F(CreationTest, APublicFightersMissionInSector255) {
+  Prepare({});
+  clock.Set(1993, 12, 31, 23, 59, 59, 0.5);
+  Create({
+      0.96,    // length 25
+      0.3,     // everyone
+      0.0,     // type: Search and Destroy
+      0.9,     // subtype 3, Fighters
+      0.5,     // fighters 1601
+      0.125,   // experience 26
+      0.875,   // alignment 176
+      0.9999,  // sector 255
+  });
+  ExpectSlot(Mission(1, 3, 25, 0, SectorByte(255), 26, 176, 352220, 1461));
+  ExpectFile(kTwDataFileName, {{51260, Int16(1601)}, {51266, Int16(-2)}});
+  ExpectFile(kFerrengiFileName, {});
+  ExpectFile(kAliensFileName, {});
+  EXPECT_EQ(Messages(), std::vector<Message>{});
+  EXPECT_TRUE(dir.Exists("TWOpenG.Dat"));
+  EXPECT_EQ(Announcements(),
+            Lines({std::string(kHeader) + "12/31/05~5 :",
+                   "~E  Attention all free traders and corporations! A cluster of mercenary",
+                   "~Efighters has been detected forming in sector 255.",
+                   "~EAll traders with the appropriate armament are asked to assist in the",
+                   "~Eelimination of this potential threat. There will be a reward."}));
+  EXPECT_EQ(random.seeds(), (std::vector<double>{86399.5, 86399.5}));
+}
+
+TEST_F(CreationTest, APortRescue) {
+  Prepare(kPortPlayers);
+  Create(kPortDraws);
+  ExpectSlot(Mission(3, 4, 13, 3, SectorByte(12), 180, 41, 352220));
+  ExpectFile(kTwDataFileName, kPortWrites);
+  ExpectFile(kFerrengiFileName, {});
+  ExpectFile(kAliensFileName, {});
+  EXPECT_EQ(Messages(),
+            Briefing(3, {"~EWe just received a distress call from the port in sector 12...",
+                         "~EThey are under invasion by a hostile terrorist faction, which are",
+                         "~Esupplying themselves from the fighter convoy in that sector. You are",
+                         "~Einstructed to destroy the fighter cover, so that our covert ops",
+                         "~Edivision can infiltrate safely.",
+                         "~EYou have 13 days to complete your mission."}));
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(CreationTest, APlanetRescueAlsoDrawsItsAlignmentReward) {
+  Prepare(kPlanetPlayers);
+  Create(kPlanetDraws);
+  ExpectSlot(Mission(3, 5, 7, 2, SectorByte(134), 101, 51, 22220));
+  ExpectFile(kTwDataFileName, kPlanetWrites);
+  ExpectFile(kFerrengiFileName, {});
+  ExpectFile(kAliensFileName, {});
+  EXPECT_EQ(Messages(),
+            Briefing(2, {"~EWe just received a distress call from the planet in sector 134...",
+                         "~EThey are under attack by a hostile terrorist faction, which are",
+                         "~Esupplying themselves from the fighter convoy in that sector. You are",
+                         "~Einstructed to destroy the fighter cover, so that our covert ops",
+                         "~Edivision can infiltrate safely.",
+                         "~EYou have 7 days to complete your mission."}));
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(CreationTest, TheOtherSearchAndDestroyTexts) {
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    std::vector<double> draws;
+    std::vector<Message> messages;
+    std::string announcement;
+  } cases[] = {
+      {"Ferrengi briefing",
+       {2},
+       {0.5, 0.75, 0.0, 0.0, 0.5, 0.5, 0.5, 0.5, 0.0},  // player 2, row 1
+       Briefing(2, {"~EThere is a Ferrengi Dreadnought piloted by Vujitoeff Cuexitev now",
+                    "~Eroaming the galaxy. You have been chosen by the Federation to aid us in",
+                    "~Eeliminating this menace! You will be rewarded for your efforts, of course.",
+                    "~EYou have 13 days to complete your mission"}),
+       ""},
+      {"Alien announcement",
+       {},
+       {0.5, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.2},  // everyone, row 2
+       {},
+       Lines({std::string(kHeader) + "12/12/38~5 :",
+              "~E  Attention all free traders and corporations! A Dyranen Battleship,",
+              "~Epiloted by Napi Tochiez, has been sighted roaming the galaxy! All",
+              "~Etraders with the appropriate armament are asked to assist in his",
+              "~Edestruction! There will be a reward."})},
+      {"Fighters briefing",
+       {2},
+       {0.0, 0.75, 0.0, 0.9, 0.5, 0.5, 0.5, 0.0},  // length 1, player 2, sector 12
+       Briefing(2, {"~EA cluster of mercenary fighters has been detected forming in sector 12.",
+                    "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
+                    "~EYou have 1 days to complete your mission."}),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.active);
+    Create(c.draws);
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(Announcements(), c.announcement);
+  }
+}
+
+TEST_F(CreationTest, WhoGetsTheMission) {
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    double first_draw;  // k = floor((N + 1) r + 1) - 1
+    bool rescue;
+    double rescue_draw;  // k2 = floor((N + 1) r + 1)
+    int recipient;
+  } cases[] = {
+      {"no players: everyone", {}, 0.99, false, 0, 0},
+      {"no players: a rescue goes to player 2", {}, 0.99, true, 0.99, 2},
+      {"k = 0 is everyone while players are active", {2, 5}, 0.0, false, 0, 0},
+      {"gaps in the numbers: k = 2 is player 5", {2, 5}, 0.75, false, 0, 5},
+      {"player 149 is reached", {149}, 0.5, false, 0, 149},
+      {"player 1 drawn: everyone", {1, 4}, 0.5, false, 0, 0},
+      {"a rescue's own draw replaces the first", {3, 4, 7}, 0.5, true, 0.5, 7},
+      {"a rescue's k2 = N + 1 keeps the first draw's player", {3, 4, 7}, 0.5, true, 0.99, 4},
+      {"player 1 from a rescue's own draw becomes 2", {1, 4}, 0.9, true, 0.0, 2},
+      {"a rescue's walk never reaches player 150", {150}, 0.5, true, 0.0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.active);
+    if (c.rescue) {  // a Port rescue
+      Create({0.5, c.first_draw, 0.9, c.rescue_draw, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5});
+    } else {  // a Fighters mission
+      Create({0.5, c.first_draw, 0.0, 0.9, 0.5, 0.5, 0.5, 0.5});
+    }
+    EXPECT_EQ(Slot(kSlot).recipient, c.recipient);
+    const std::vector<Message> messages = Messages();
+    EXPECT_EQ(messages.size(), c.recipient == 0 ? 0u : c.rescue ? 6u : 3u);
+    for (const Message& m : messages) EXPECT_EQ(m.recipient, c.recipient);
+    EXPECT_EQ(Announcements().empty(), c.recipient != 0);
+  }
+}
+
+TEST_F(CreationTest, ADoubledBaseDrawAbove32767IsStoredAs32767) {
+  const struct {
+    int16_t base;
+    double experience_draw, alignment_draw;
+    int16_t experience, alignment;
+  } cases[] = {
+      {100, 0.0, 0.9999, 1, 200},
+      {16383, 0.99999999, 0.0, 32766, 1},
+      {16384, 0.99999999, 0.99999999, 32767, 32767},  // the draw gave 32768
+      {20000, 0.8, 0.9, 32001, 32767},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    Prepare({}, c.base);
+    Create({0.5, 0.5, 0.0, 0.9, 0.0, c.experience_draw, c.alignment_draw, 0.5});  // Fighters
+    const MissionRecord mission = Slot(kSlot);
+    EXPECT_EQ(mission.experienceReward, c.experience);
+    EXPECT_EQ(mission.alignmentReward, c.alignment);
+    EXPECT_EQ(mission.creditReward, 220 * (c.base + 1));
+  }
+}
+
+// Logs the order of seeds and draws.
+class LoggingRandom : public Random {
+ public:
+  explicit LoggingRandom(Random& base) : base_(base) {}
+  void Seed(double seed) override {
+    log.push_back("seed");
+    seeds.push_back(seed);
+  }
+  double Next() override {
+    log.push_back("r");
+    return base_.Next();
+  }
+  std::vector<std::string> log;
+  std::vector<double> seeds;
+
+ private:
+  Random& base_;
+};
+
+// A second later at every reading.
+class SteppingClock : public Clock {
+ public:
+  LocalTime Now() override {
+    LocalTime now{2026, 12, 12, 0, 16, 40 + readings_, 1000.25 + readings_};
+    ++readings_;
+    return now;
+  }
+
+ private:
+  int readings_ = 0;
+};
+
+TEST_F(CreationTest, ReseedsFromTheClockBeforeTheRecipientAndBeforeTheType) {
+  Prepare({2});
+  SteppingClock stepping;
+  LoggingRandom logging(random);
+  GeneratorPlatform seams{*files, screen, stepping, logging};
+  auto own = OpenRunOn(seams);
+  random.Add({0.5, 0.75, 0.0, 0.9, 0.5, 0.5, 0.5, 0.5});  // Fighters for player 2
+  CreateMission(*own, kSlot);
+  EXPECT_EQ(logging.log, (std::vector<std::string>{"r", "seed", "r", "seed", "r", "r", "r", "r",
+                                                    "r", "r"}));
+  ASSERT_EQ(logging.seeds.size(), 2u);
+  // The seconds since midnight with their fraction, read afresh each time.
+  EXPECT_EQ(logging.seeds[0] - static_cast<int>(logging.seeds[0]), 0.25);
+  EXPECT_GT(logging.seeds[1], logging.seeds[0]);
+  EXPECT_EQ(logging.seeds[1] - static_cast<int>(logging.seeds[1]), 0.25);
+}
+
+// A rescue's fields go into TWDATA.DAT in a fixed order, between its draws: a
+// failing write leaves exactly the writes before it, and the draws up to it.
+TEST_F(CreationTest, RescueWritesInTheirOrder) {
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    std::vector<double> draws;
+    std::vector<Patch> writes;
+    std::vector<size_t> draws_before;  // of each write
+  } cases[] = {
+      {"Port", kPortPlayers, kPortDraws, kPortWrites, {7, 7, 8}},
+      {"Planet", kPlanetPlayers, kPlanetDraws, kPlanetWrites,
+       {6, 7, 8, 9, 9, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.writes.size(), c.draws_before.size());
+    for (size_t failing = 0; failing < c.writes.size(); ++failing) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", write " << failing << " fails");
+      Prepare(c.active);
+      testing::FaultyFileSystem faulty(*files);
+      faulty.FailOn(testing::Fault::kWrite, kTwDataFileName, static_cast<int>(failing));
+      testing::ScriptedRandom draws(c.draws);
+      GeneratorPlatform seams{faulty, screen, clock, draws};
+      auto own = OpenRunOn(seams);
+      EXPECT_THROW(CreateMission(*own, kSlot), Error);
+      own.reset();
+      EXPECT_EQ(c.draws.size() - draws.remaining(), c.draws_before[failing]);
+      ExpectFile(kTwDataFileName,
+                 std::vector<Patch>(c.writes.begin(), c.writes.begin() + static_cast<long>(failing)));
+      ExpectFile(kMissionsFileName, {});
+      EXPECT_EQ(Messages(), std::vector<Message>{});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,143 @@
+// Search and Destroy missions: a Ferrengi Dreadnought placed in FERRENGI.DAT,
+// a Dyranen Battleship placed in ALIENS.DAT, or a cluster of mercenary
+// fighters placed in a sector of TWDATA.DAT.
+#include <string>
+#include <vector>
+
+#include "common/host_files.h"
+#include "common/real48.h"
+#include "common/subspace.h"
+#include "generator/mission_kinds.h"
+
+namespace corvane {
+namespace {
+
+struct Pilot {
+  const char* name;
+  const char* secondName;
+};
+
+// Each row: the pilot's name and a second name, both written into the ship's block.
+constexpr Pilot kFerrengiPilots[5] = {
+    {"Vujitoeff Cuexitev", "Vecetat Muachi"},
+    {"Feccixu Vachiat", "Fexeldrav Jajjaku"},
+    {"Xijivech Javvacti", "Levvijoef Nuachoav"},
+    {"Malhaci Xetsuachev", "Jeijjoahf Vivamuz"},
+    {"Jecceva Boefix", "Drexxafoj Xiaxufoef"},
+};
+
+constexpr Pilot kAlienPilots[5] = {
+    {"Axia Najapi", "Dudoc Erowal"},
+    {"Napi Tochiez", "Piesash Hitt"},
+    {"Neleki Badora", "Kajita Toral"},
+    {"Lisizat Casaxi", "Vesuto Malorich"},
+    {"Vuji Faevvus", "Desitoch Norlod"},
+};
+
+// The pilot of row floor(5 r) + 1.
+const Pilot& DrawPilot(GeneratorRun& run, const Pilot (&pilots)[5]) {
+  return pilots[Draw(run.platform.random, 5, 1) - 1];
+}
+
+std::vector<std::string> ShipBriefing(const GeneratorRun& run, const std::string& ship,
+                                      const std::string& pilot) {
+  return {
+      "~EThere is a " + ship + " piloted by " + pilot + " now",
+      "~Eroaming the galaxy. You have been chosen by the Federation to aid us in",
+      "~Eeliminating this menace! You will be rewarded for your efforts, of course.",
+      LengthLine(run, false),
+  };
+}
+
+std::vector<std::string> ShipAnnouncement(const std::string& ship, const std::string& pilot) {
+  return {
+      "~E  Attention all free traders and corporations! A " + ship + ",",
+      "~Epiloted by " + pilot + ", has been sighted roaming the galaxy! All",
+      "~Etraders with the appropriate armament are asked to assist in his",
+      "~Edestruction! There will be a reward.",
+  };
+}
+
+void CreateFerrengi(GeneratorRun& run, const std::string& date_text) {
+  MissionRecord& mission = run.working;
+  mission.alignmentReward = static_cast<int16_t>(run.parameters.baseGenerationValue +
+                                                 Draw(run.platform.random, 500, 1));
+  const int sector = DrawSector(run);
+  const int fighters = DrawFighters(run);
+  mission.experienceReward = DrawDoubledBase(run);
+  mission.creditReward = kCreditsPerFighter * fighters;
+  const Pilot& pilot = DrawPilot(run, kFerrengiPilots);
+  mission.target = NameTarget(pilot.name);
+
+  WriteFerrengiBlock(*run.files.ferrengi,
+                     {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
+                      static_cast<int16_t>(fighters), mission.recipient});
+
+  Deliver(run, date_text, ShipBriefing(run, "Ferrengi Dreadnought", pilot.name),
+          ShipAnnouncement("Ferrengi Dreadnought", pilot.name));
+}
+
+void CreateAlien(GeneratorRun& run, const std::string& date_text) {
+  MissionRecord& mission = run.working;
+  const int sector = DrawSector(run);
+  mission.alignmentReward = DrawDoubledBase(run);
+  const int fighters = DrawFighters(run);
+  mission.experienceReward = DrawDoubledBase(run);
+  mission.creditReward = kCreditsPerFighter * fighters;
+  const Pilot& pilot = DrawPilot(run, kAlienPilots);
+  mission.target = NameTarget(pilot.name);
+
+  // The block's credits are the mission's credit reward.
+  WriteAlienBlock(*run.files.aliens,
+                  {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
+                   static_cast<int16_t>(fighters), EncodeReal48(mission.creditReward)});
+
+  Deliver(run, date_text, ShipBriefing(run, "Dyranen Battleship", pilot.name),
+          ShipAnnouncement("Dyranen Battleship", pilot.name));
+}
+
+void CreateFighters(GeneratorRun& run, const std::string& date_text) {
+  MissionRecord& mission = run.working;
+  const int fighters = DrawFighters(run);
+  mission.creditReward = kCreditsPerFighter * fighters;
+  mission.experienceReward = DrawDoubledBase(run);
+  mission.alignmentReward = DrawDoubledBase(run);
+  const int sector = DrawSector(run);
+  mission.target = SectorTarget(static_cast<uint8_t>(sector));
+
+  WriteSectorFighters(*run.files.twdata, sector, static_cast<int16_t>(fighters));
+  WriteSectorFighterCode(*run.files.twdata, sector, kMercenaryFighterCode);
+
+  const std::string in_sector = NumberText(sector) + ".";
+  Deliver(run, date_text,
+          {
+              "~EA cluster of mercenary fighters has been detected forming in sector" + in_sector,
+              "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
+              LengthLine(run, true),
+          },
+          {
+              "~E  Attention all free traders and corporations! A cluster of mercenary",
+              "~Efighters has been detected forming in sector" + in_sector,
+              "~EAll traders with the appropriate armament are asked to assist in the",
+              "~Eelimination of this potential threat. There will be a reward.",
+          });
+}
+
+}  // namespace
+
+void CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text) {
+  run.working.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
+  switch (run.working.missionSubType) {
+    case kFerrengi:
+      CreateFerrengi(run, date_text);
+      break;
+    case kAlien:
+      CreateAlien(run, date_text);
+      break;
+    default:
+      CreateFighters(run, date_text);
+      break;
+  }
+}
+
+}  // namespace corvane
