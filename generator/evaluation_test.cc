@@ -338,9 +338,9 @@ TEST_F(EvaluationTest, CompletionByKind) {
             Rewards(0)}),
        .cleared = Cleared::kAlien,
        .paid = 3},
-      {.name = "public Ferrengi destroyed by an inactive player: nobody paid",
+      {.name = "public Ferrengi destroyed by no player: nobody paid",
        .mission = Mission(1, 1, 0, kVuji),
-       .world = {.news = "Old~6 DESTROYED ~1Vuji Faevvus\r\n"},
+       .world = {.news = "~5A Dyranen DESTROYED ~1Vuji Faevvus\r\n"},
        .messages = Join(
            {{thanks_vuji,
              Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 2, 0),
@@ -634,6 +634,132 @@ TEST_F(EvaluationTest, FailureByKind) {
        .notice = kInvalid},
   };
   Check(cases);
+}
+
+TEST_F(EvaluationTest, TheLastDayIsStillCheckedAndTheDayAfterFails) {
+  const struct {
+    const char* name;
+    int32_t startDay;
+    uint8_t length;
+    int16_t fighters;
+    bool fails;
+  } cases[] = {
+      {"the last day", kToday - 5, 5, 100, false},
+      {"the last day, the target gone", kToday - 5, 5, 0, false},
+      {"the day after", kToday - 6, 5, 100, true},
+      {"the day after, the target gone the day before", kToday - 6, 5, 0, true},
+      {"long after", kToday - 4000, 5, 100, true},
+      {"a length of 0 on its day", kToday, 0, 100, false},
+      {"a length of 0 the day after", kToday - 1, 0, 100, true},
+      {"a length of 255", kToday - 255, 255, 100, false},
+      {"a length of 255 the day after", kToday - 256, 255, 100, true},
+      {"no start day", 0, 0, 100, false},
+      {"a start day of 1", 1, 0, 100, true},
+      {"a clock set back", kToday + 30, 5, 100, false},
+      {"a start day far ahead", INT32_MAX, 5, 100, false},
+      // The difference is taken in 32 bits, as the game's numbers are: from a
+      // start day this far back it wraps round below zero.
+      {"a difference past 32 bits", INT32_MIN + 5, 5, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissionRecord mission = Mission(1, kFighters, 2, k42, c.startDay);
+    mission.missionLength = c.length;
+    MakeGame(mission, {.fighters42 = c.fighters, .news = nullptr});
+    if (c.fails) random.Add({0.0});
+    Evaluate();
+    const std::vector<Message> messages = Messages();
+    if (c.fails) {
+      ASSERT_EQ(messages.size(), 3u);
+      EXPECT_EQ(
+          messages[0].text,
+          "~EIntelligence reports that you have failed to destroy the fighters in sector 42!");
+      EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    } else if (c.fighters == 0) {
+      ASSERT_EQ(messages.size(), 4u);
+      EXPECT_EQ(messages[0].text, "~EThank you for destroying the fighters in sector 42!");
+      EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(Slot(kSlot), mission);
+    }
+    EXPECT_EQ(random.remaining(), 0u);
+  }
+}
+
+TEST_F(EvaluationTest, AMissingAnnouncementFileEndsTheRunWhereASearchNeedsIt) {
+  MakeGame(Mission(1, kAlien, 3, kAxia), {.news = nullptr});
+  try {
+    Evaluate();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
+  }
+  EXPECT_EQ(Slot(kSlot), Mission(1, kAlien, 3, kAxia));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Announcements(), "");
+
+  // In a whole run, what the slots before wrote stays written.
+  const MissionRecord fighters = Mission(1, kFighters, 2, k42);
+  const MissionRecord alien = Mission(1, kAlien, 0, kAxia);
+  MakeGame(fighters, {.fighters42 = 0, .news = nullptr});
+  WriteMissionFile({fighters, alien});
+  random.Add({0.95, 0.95});  // the creation roll: 100, no mission
+  const std::string error = RunWhole();
+  EXPECT_NE(error.find("TWOpenG.Dat"), std::string::npos) << error;
+  EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
+  EXPECT_EQ(Slot(2), alien);
+  EXPECT_EQ(Messages(), Join({{Sent("~EThank you for destroying the fighters in sector 42!", 2, 1)},
+                              Rewards(2)}));
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(EvaluationTest, NoSearchWithoutAnActivePlayer) {
+  const MissionRecord mission = Mission(1, kFerrengi, 0, kVuji);
+  MakeGame(mission, {.news = nullptr});
+  SetPlayer(2, "Zyra", 0);
+  SetPlayer(3, "Kel", 0);
+  Evaluate();
+  EXPECT_EQ(Slot(kSlot), mission);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(EvaluationTest, TwoFailedRescuesInOneRunAreAnnouncedInSlotOrder) {
+  const MissionRecord port = Expired(Mission(3, kPort, 2, SectorTarget(200)));
+  const MissionRecord planet = Expired(Mission(3, kPlanet, 3, k42));
+  MakeGame(port, {.news = nullptr});
+  WriteMissionFile({BlankMissionRecord(2), port, BlankMissionRecord(2), planet});
+  random.Add({0.95, 0.95, 0.0, 0.0});  // the creation roll, then one taunt each
+  ASSERT_EQ(RunWhole(), "");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
+                                                   "TWData.Dat", "TWSMF.Dat", "TwOpenG.Dat"}));
+  EXPECT_EQ(Announcements(),
+            "~5The Star Port in sector~1  200 ~5was captured\r\n"
+            "~5by a ~Bterrorist group~5!\r\n"
+            "~5The planet ~1Voor I~5 was ~6DESTROYED~5 by ~2Star Pirates~5!\r\n");
+  EXPECT_EQ(random.seeds(), std::vector<double>(3, kSeed));
+  const std::vector<Message> messages = Messages();
+  ASSERT_EQ(messages.size(), 8u);
+  EXPECT_EQ(messages[0].recipient, 2);
+  EXPECT_EQ(messages[4].recipient, 3);
+  EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
+  EXPECT_EQ(Slot(4), BlankMissionRecord(kGeneratorBlankExperience));
+}
+
+TEST_F(EvaluationTest, NoticesInARunStandBehindTheSlotCounter) {
+  MissionRecord invalid = Mission(1, kFerrengi, 1, kVuji);
+  MakeGame(invalid, {});
+  std::vector<MissionRecord> slots(12, BlankMissionRecord(2));
+  slots[11] = invalid;
+  WriteMissionFile(slots);
+  random.Add({0.95, 0.95});
+  ASSERT_EQ(RunWhole(), "");
+  // Slot 12's notice, behind the counter that went on to 50 in its place.
+  EXPECT_EQ(screen.RowText(6),
+            "Analyzing Missions... 50 Invalid Mission Data--Terminating Mission 12");
+  EXPECT_EQ(screen.RowText(7), "");
+  EXPECT_EQ(Slot(12), BlankMissionRecord(kGeneratorBlankExperience));
 }
 
 }  // namespace
