@@ -244,9 +244,10 @@ bool CheckCompletion(GeneratorRun& run, int slot) {
   return false;
 }
 
-// Whether the mission has run out of time: day numbers are compared as the
-// game's signed 32-bit numbers, so a clock set back gives a negative
-// difference and never fails a mission.
+// Whether the mission has run out of time. The difference of the day numbers
+// is a signed 32-bit number, as they are stored: a clock set back gives a
+// negative difference and never fails a mission, and a difference beyond 32
+// bits wraps round.
 bool Expired(const MissionRecord& mission, int32_t today) {
   if (mission.startDay == 0) return false;
   const auto days =

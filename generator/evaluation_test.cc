@@ -280,10 +280,8 @@ class EvaluationTest : public testing::GameFixture {
           standings.push_back({"TWData.Dat", PlayerOffset(p) + player_field::kAlignment, 10});
       }
       ExpectOnlyChanged(standings, Zeroed(c.cleared, TargetSector(c.mission)));
-      const Standing* players[] = {nullptr, nullptr, &kZyra,  &kKel,
-                                   nullptr, nullptr, nullptr, &kOld};
       for (int p : {2, 3, 7}) {
-        Standing expected = *players[p];
+        Standing expected = p == 2 ? kZyra : p == 3 ? kKel : kOld;
         if (p == c.paid) {
           expected = {static_cast<int16_t>(expected.experience + 250),
                       static_cast<int16_t>(expected.alignment + 40), expected.credits + 55000};
