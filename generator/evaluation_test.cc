@@ -1,0 +1,764 @@
+// Mission evaluation on a small game: a mission in slot 7, the game's files
+// around it and today's date; afterwards the slot, the messages, the
+// announcement file, the screen and every byte of the game's files.
+#include "generator/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/day_number.h"
+#include "common/error.h"
+#include "common/host_files.h"
+#include "common/real48.h"
+#include "generator/game_fixture.h"
+#include "generator/rewards.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+using testing::Message;
+
+constexpr int kSlot = 7;
+constexpr size_t kTwDataSize = 230000;           // past the port table entry of sector 255
+const int32_t kToday = DayNumber("12-12-2026");  // the fixed clock's day
+constexpr double kSeed = 52215 - 32767;          // the fixed clock's 14:30:15.25
+// The announcement file of every case starts with a kill that matches no
+// mission.
+const std::string kOldNews = "Old~6 DESTROYED ~1Napi Tochiez\r\n";
+
+// A line as the fixed clock stamps it.
+Message Sent(const std::string& text, int to, int flag) {
+  return {text, to, flag, "02:30:15 PM", "12/12/38"};
+}
+
+// A mission of 5 days as creation makes it, 250 experience, 40 alignment and
+// 55000 credits; by default on its last day.
+MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
+                      int32_t start_day = kToday - 5) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = type;
+  m.missionSubType = subtype;
+  m.missionLength = 5;
+  m.recipient = recipient;
+  m.target = target;
+  m.experienceReward = 250;
+  m.alignmentReward = 40;
+  m.creditReward = 55000;
+  m.startDay = start_day;
+  return m;
+}
+MissionRecord Expired(MissionRecord m) {
+  m.startDay = kToday - 6;
+  return m;
+}
+
+const Target kVuji = NameTarget("Vuji Faevvus");
+const Target kAxia = NameTarget("Axia Najapi");
+const Target k42 = SectorTarget(42);
+
+std::vector<Message> Rewards(int to) {
+  return {Sent("~5For completing this mission, you receive~2 250~5 experience points,", to, 0),
+          Sent("~5and your alignment went up by~2 40~5.", to, 0),
+          Sent("~5You receive~2 55000~5 credits as a reward!", to, 0)};
+}
+Message Loss(int to) {
+  return Sent("~5For failing this mission, you LOSE~2 125~5 experience points.", to, 0);
+}
+std::vector<Message> Join(std::vector<std::vector<Message>> parts) {
+  std::vector<Message> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// What the end of a mission zeroes, at sector 42 where it is a sector.
+enum class Cleared { kNothing, kFerrengi, kAlien, kFighters, kPortTable, kPortValue };
+
+struct Region {
+  std::string file;
+  size_t from, size;
+};
+
+Region Zeroed(Cleared cleared, int s) {
+  switch (cleared) {
+    case Cleared::kFerrengi:
+      return {"Ferrengi.Dat", 2815, 54};
+    case Cleared::kAlien:
+      return {"Aliens.Dat", 3813, 63};
+    case Cleared::kFighters:
+      return {"TWData.Dat", SectorOffset(s) + 8, 2};
+    case Cleared::kPortTable:
+      return {"TWData.Dat", PortTableOffset(s), 2};
+    case Cleared::kPortValue:
+      return {"TWData.Dat", SectorOffset(s), 2};
+    case Cleared::kNothing:
+      break;
+  }
+  return {"", 0, 0};
+}
+
+// The players: 2 Zyra and 3 Kel are active, 7 Old is not, nobody else is.
+struct Standing {
+  int16_t experience, alignment;
+  double credits;
+};
+const Standing kZyra{1000, 100, 5000}, kKel{2000, -50, 70000}, kOld{300, 0, 0};
+
+// The game around the mission.
+struct World {
+  int16_t fighters42 = 100;  // fighters in sector 42
+  int16_t planetSector = 42;
+  const char* planetName = "Voor I";
+  const char* news = "";  // lines after kOldNews; nullptr: no announcement file
+};
+
+const char kInvalid[] = "Invalid Mission Data--Terminating Mission";
+const char kNonexistent[] = "  Chosen player nonexistent--Terminating Mission";
+
+struct Case {
+  const char* name;
+  MissionRecord mission;
+  World world;
+  std::vector<Message> messages;
+  std::string appended = "";  // to the announcement file
+  bool ends = true;           // the slot holds the blank record afterwards
+  const char* notice = "";
+  double draw = -1;  // the taunt's draw after a reseed; -1: no taunt
+  Cleared cleared = Cleared::kNothing;
+  int paid = 0;   // the player given the rewards
+  int loser = 0;  // the player who lost 125 experience
+};
+
+class EvaluationTest : public testing::GameFixture {
+ protected:
+  // Lays out the game anew: the game's files hold a pattern, so that a write
+  // to any byte but the intended ones shows.
+  void MakeGame(const MissionRecord& mission, const World& world) {
+    run.reset();
+    Bytes twdata = FillWithPattern("TWData.Dat", kTwDataSize);
+    for (int p = 1; p <= 150; ++p) twdata[PlayerOffset(p) + player_field::kStatus] = 0;
+    dir.Write("TWData.Dat", twdata);
+    SetPlayer(2, "Zyra");
+    SetPlayer(3, "Kel");
+    SetPlayer(7, "Old", 2);
+    SetStanding(2, kZyra.experience, kZyra.alignment, kZyra.credits);
+    SetStanding(3, kKel.experience, kKel.alignment, kKel.credits);
+    SetStanding(7, kOld.experience, kOld.alignment, kOld.credits);
+    for (int s : {10, 11, 42, 200}) SetSectorFighters(s, 0);
+    SetSectorFighters(42, world.fighters42);
+    auto file = files->OpenOrCreate("TWData.Dat");
+    PlanetBlock planet;
+    planet.name = world.planetName;
+    planet.ownerName = "Federal Bureau of Expansion";
+    planet.sector = world.planetSector;
+    WritePlanetBlock(*file, planet);
+    file.reset();
+    FillWithPattern("Ferrengi.Dat", 3000);
+    FillWithPattern("Aliens.Dat", 4000);
+    for (const auto& name : dir.Names()) {
+      if (SameNameIgnoringCase(name, "TWOPENG.DAT")) {
+        std::filesystem::remove(std::filesystem::path(dir.path()) / name);
+      }
+    }
+    if (world.news) dir.Write("TWOPENG.DAT", kOldNews + world.news);
+    dir.Write("TWSMF.Dat", Bytes{});
+    WriteMissionFile({BlankMissionRecord(2), BlankMissionRecord(2), BlankMissionRecord(2),
+                      BlankMissionRecord(2), BlankMissionRecord(2), BlankMissionRecord(2),
+                      mission});
+    before_.twdata = dir.Read("TWData.Dat");
+    before_.ferrengi = dir.Read("Ferrengi.Dat");
+    before_.aliens = dir.Read("Aliens.Dat");
+    before_.missions = dir.Read("Missions.Dat");
+    before_.seeds = random.seeds().size();
+  }
+
+  // Shows the slot counter as the run does, then evaluates the slot.
+  void Evaluate() {
+    GeneratorRun& r = OpenRun();
+    r.working = ReadMissionRecord(*r.files.missions, kSlot);
+    screen.Clear();
+    screen.MoveTo(6, 1);
+    screen.SetColor(kLightGreen);
+    screen.Print("Analyzing Missions...");
+    screen.MoveTo(6, 22);
+    screen.SetColor(kYellow);
+    screen.Print(" 7 ");
+    EvaluateMission(r, kSlot);
+  }
+
+  // Every byte of the game's files is as before except the regions, which
+  // may differ; `zeroed` holds zero bytes only.
+  void ExpectOnlyChanged(std::vector<Region> regions, const Region& zeroed) {
+    if (!zeroed.file.empty()) regions.push_back(zeroed);
+    const std::pair<std::string, const Bytes*> files[] = {{"TWData.Dat", &before_.twdata},
+                                                          {"Ferrengi.Dat", &before_.ferrengi},
+                                                          {"Aliens.Dat", &before_.aliens}};
+    for (const auto& [name, bytes] : files) {
+      for (size_t at : ChangedOffsets(name, *bytes)) {
+        bool allowed = false;
+        for (const Region& r : regions) {
+          allowed = allowed || (r.file == name && at >= r.from && at < r.from + r.size);
+        }
+        EXPECT_TRUE(allowed) << name << " changed at " << at;
+      }
+    }
+    if (!zeroed.file.empty()) {
+      const Bytes now = dir.Read(zeroed.file);
+      for (size_t i = zeroed.from; i < zeroed.from + zeroed.size; ++i) {
+        EXPECT_EQ(now.at(i), 0) << zeroed.file << " " << i;
+      }
+    }
+  }
+
+  // Slot 7 holds `slot7`; the other slots are as they were.
+  void ExpectSlot(const MissionRecord& slot7) {
+    EXPECT_EQ(Slot(kSlot), slot7);
+    Bytes now = dir.Read("Missions.Dat");
+    ASSERT_EQ(now.size(), before_.missions.size());
+    const auto from = static_cast<std::ptrdiff_t>((kSlot - 1) * kRecordSize);
+    std::copy(before_.missions.begin() + from, before_.missions.begin() + from + kRecordSize,
+              now.begin() + from);
+    EXPECT_TRUE(now == before_.missions) << "another record changed";
+  }
+
+  // Row 6 shows the counter, and the notice behind it in colour 12 with the
+  // slot number and its blanks; the cursor then stands on the next line.
+  void ExpectNotice(const std::string& notice) {
+    if (notice.empty()) {
+      EXPECT_EQ(screen.RowText(6), "Analyzing Missions... 7");
+      EXPECT_EQ(screen.row(), 6);
+      EXPECT_EQ(screen.column(), 25);
+      return;
+    }
+    EXPECT_EQ(screen.RowText(6), "Analyzing Missions... 7 " + notice + " 7");
+    const int last = 24 + static_cast<int>(notice.size()) + 3;  // the trailing blank
+    for (int column = 25; column <= last; ++column) {
+      EXPECT_EQ(screen.cell(6, column).color, kLightRed) << column;
+    }
+    EXPECT_NE(screen.cell(6, last + 1).color, kLightRed);
+    EXPECT_EQ(screen.row(), 7);
+    EXPECT_EQ(screen.column(), 1);
+  }
+
+  void ExpectStanding(int p, const Standing& s) {
+    auto twdata = files->OpenOrCreate("TWData.Dat");
+    EXPECT_EQ(ReadPlayerExperience(*twdata, p), s.experience) << p;
+    EXPECT_EQ(ReadPlayerAlignment(*twdata, p), s.alignment) << p;
+    EXPECT_EQ(DecodeReal48(ReadPlayerCredits(*twdata, p)), s.credits) << p;
+  }
+
+  // Lays out each case's game, evaluates the slot and checks everything
+  // that may have changed.
+  void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      MakeGame(c.mission, c.world);
+      if (c.draw >= 0) random.Add({c.draw});
+      ASSERT_NO_THROW(Evaluate());
+      EXPECT_EQ(Messages(), c.messages);
+      const std::string news = c.world.news ? kOldNews + c.world.news : "";
+      EXPECT_EQ(Announcements(), news + c.appended);
+      if (!c.appended.empty() && !c.world.news) {
+        EXPECT_TRUE(dir.Exists("TwOpenG.Dat"));  // the name a failed rescue creates it under
+      }
+      ExpectSlot(c.ends ? BlankMissionRecord(kGeneratorBlankExperience) : c.mission);
+      ExpectNotice(c.notice);
+      const std::vector<double> seeds(
+          random.seeds().begin() + static_cast<std::ptrdiff_t>(before_.seeds),
+          random.seeds().end());
+      EXPECT_EQ(seeds, c.draw >= 0 ? std::vector<double>{kSeed} : std::vector<double>{});
+      EXPECT_EQ(random.remaining(), 0u);
+
+      std::vector<Region> standings;
+      for (int p : {c.paid, c.loser}) {
+        if (p != 0)
+          standings.push_back({"TWData.Dat", PlayerOffset(p) + player_field::kAlignment, 10});
+      }
+      ExpectOnlyChanged(standings, Zeroed(c.cleared, TargetSector(c.mission)));
+      for (int p : {2, 3, 7}) {
+        Standing expected = p == 2 ? kZyra : p == 3 ? kKel : kOld;
+        if (p == c.paid) {
+          expected = {static_cast<int16_t>(expected.experience + 250),
+                      static_cast<int16_t>(expected.alignment + 40), expected.credits + 55000};
+        }
+        if (p == c.loser) expected.experience = static_cast<int16_t>(expected.experience - 125);
+        ExpectStanding(p, expected);
+      }
+    }
+  }
+
+  struct {
+    Bytes twdata, ferrengi, aliens, missions;
+    size_t seeds = 0;
+  } before_;
+};
+
+TEST_F(EvaluationTest, CompletionByKind) {
+  const Message thanks_vuji = Sent("~EThank you for destroying Vuji Faevvus!", 2, 1);
+  const std::vector<Case> cases = {
+      {.name = "Ferrengi destroyed by the recipient",
+       .mission = Mission(1, 1, 2, kVuji),
+       .world = {.news = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n"},
+       .messages = Join({{thanks_vuji}, Rewards(2)}),
+       .cleared = Cleared::kFerrengi,
+       .paid = 2},
+      {.name = "Ferrengi destroyed by another player",
+       .mission = Mission(1, 1, 2, kVuji),
+       .world = {.news = "Kel~6 DESTROYED ~1Vuji Faevvus\r\n"},
+       .messages = {},
+       .ends = false},
+      {.name = "Alien destroyed by the recipient, the line naming more",
+       .mission = Mission(1, 2, 3, kAxia),
+       .world = {.news = "x\r\n<Kel~6 DESTROYED ~1Axia Najapi> in sector 77\r\n"},
+       .messages = Join({{Sent("~EThank you for destroying Axia Najapi!", 3, 1)}, Rewards(3)}),
+       .cleared = Cleared::kAlien,
+       .paid = 3},
+      {.name = "Alien, name in other letter case",
+       .mission = Mission(1, 2, 3, kAxia),
+       .world = {.news = "kel~6 DESTROYED ~1Axia Najapi\r\n"},
+       .messages = {},
+       .ends = false},
+      {.name = "public Alien: every active player in order, recipient 0, the destroyer paid",
+       .mission = Mission(1, 2, 0, kAxia),
+       .world = {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\n"},
+       .messages = Join(
+           {{Sent("~EThank you for destroying Axia Najapi!", 2, 1),
+             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 2, 0),
+             Sent("~5and your alignment went up by ~2 40~5.", 2, 0),
+             Sent("~EThank you for destroying Axia Najapi!", 3, 1),
+             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 3, 0),
+             Sent("~5and your alignment went up by ~2 40~5.", 3, 0)},
+            Rewards(0)}),
+       .cleared = Cleared::kAlien,
+       .paid = 3},
+      {.name = "public Ferrengi destroyed by no player: nobody paid",
+       .mission = Mission(1, 1, 0, kVuji),
+       .world = {.news = "~5A Dyranen DESTROYED ~1Vuji Faevvus\r\n"},
+       .messages = Join(
+           {{thanks_vuji,
+             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 2, 0),
+             Sent("~5and your alignment went up by ~2 40~5.", 2, 0),
+             Sent("~EThank you for destroying Vuji Faevvus!", 3, 1),
+             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 3, 0),
+             Sent("~5and your alignment went up by ~2 40~5.", 3, 0)},
+            Rewards(0)}),
+       .cleared = Cleared::kFerrengi},
+      {.name = "public Ferrengi not destroyed",
+       .mission = Mission(1, 1, 0, kVuji),
+       .world = {.news = "Kel~6 DESTROYED ~1Vuji\r\n"},
+       .messages = {},
+       .ends = false},
+      {.name = "Ferrengi for recipient 1",
+       .mission = Mission(1, 1, 1, kVuji),
+       .world = {.news = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n"},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "Ferrengi for recipient 150",
+       .mission = Mission(1, 1, 150, kVuji),
+       .world = {},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "Alien for an inactive recipient",
+       .mission = Mission(1, 2, 7, kAxia),
+       .world = {.news = "Old~6 DESTROYED ~1Axia Najapi\r\n"},
+       .messages = {},
+       .notice = kNonexistent},
+      {.name = "Ferrengi, zero bytes in the target stay in the search",
+       .mission = Mission(1, 1, 2, SectorTarget('V')),
+       .world = {.news = "Zyra~6 DESTROYED ~1V\r\n"},
+       .messages = {},
+       .ends = false},
+      {.name = "Fighters in sector 42 destroyed",
+       .mission = Mission(1, 3, 2, k42),
+       .world = {.fighters42 = 0, .news = nullptr},
+       .messages = Join(
+           {{Sent("~EThank you for destroying the fighters in sector 42!", 2, 1)}, Rewards(2)}),
+       .cleared = Cleared::kFighters,
+       .paid = 2},
+      {.name = "Fighters in sector 42 still there",
+       .mission = Mission(1, 3, 2, k42),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "Fighters in sector 11",
+       .mission = Mission(1, 3, 2, SectorTarget(11)),
+       .world = {.news = nullptr},
+       .messages = Join(
+           {{Sent("~EThank you for destroying the fighters in sector 11!", 2, 1)}, Rewards(2)}),
+       .cleared = Cleared::kFighters,
+       .paid = 2},
+      {.name = "Fighters in sector 10",
+       .mission = Mission(1, 3, 2, SectorTarget(10)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "public Fighters destroyed: nobody paid",
+       .mission = Mission(1, 3, 0, k42),
+       .world = {.fighters42 = 0, .news = nullptr},
+       .messages = Join(
+           {{Sent("~EThank you for destroying the fighters in sector 42!", 0, 1)}, Rewards(0)}),
+       .cleared = Cleared::kFighters},
+      {.name = "occupied Star Port destroyed by the recipient",
+       .mission = Mission(1, 4, 2, k42),
+       .world = {.news = "Zyra~6 DESTROYED ~5the Star Port in sector ~242\r\n"},
+       .messages =
+           Join({{Sent("~EThank you for destroying the occupied Star Port!", 2, 1)}, Rewards(2)}),
+       .cleared = Cleared::kPortTable,
+       .paid = 2},
+      {.name = "occupied Star Port, the number with a blank",
+       .mission = Mission(1, 4, 2, k42),
+       .world = {.news = "Zyra~6 DESTROYED ~5the Star Port in sector ~2 42\r\n"},
+       .messages = {},
+       .ends = false},
+      {.name = "occupied Star Port in sector 4 never completes",
+       .mission = Mission(1, 4, 2, SectorTarget(4)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "occupied planet taken",
+       .mission = Mission(1, 5, 3, k42),
+       .world = {.planetSector = 43, .news = nullptr},
+       .messages =
+           Join({{Sent("~EThank you for destroying the occupied Planet!", 3, 1)}, Rewards(3)}),
+       .cleared = Cleared::kPortValue,
+       .paid = 3},
+      {.name = "occupied planet still there",
+       .mission = Mission(1, 5, 3, k42),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "occupied planet in sector 4 never completes",
+       .mission = Mission(1, 5, 3, SectorTarget(4)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "Rescue Port: the thank-you is no first line",
+       .mission = Mission(3, 4, 2, k42),
+       .world = {.fighters42 = 0, .news = nullptr},
+       .messages = Join({{Sent("~EThank you for rescuing us, Zyra!", 2, 0)}, Rewards(2)}),
+       .cleared = Cleared::kPortTable,
+       .paid = 2},
+      {.name = "Rescue Planet",
+       .mission = Mission(3, 5, 3, k42),
+       .world = {.fighters42 = 0, .news = nullptr},
+       .messages = Join({{Sent("~EThank you for rescuing us, Kel!", 3, 0)}, Rewards(3)}),
+       .cleared = Cleared::kPortValue,
+       .paid = 3},
+      {.name = "Rescue with subtype 9",
+       .mission = Mission(3, 9, 2, k42),
+       .world = {.fighters42 = 0, .news = nullptr},
+       .messages = Join({{Sent("~EThank you for rescuing us, Zyra!", 2, 0)}, Rewards(2)}),
+       .paid = 2},
+      {.name = "Rescue still under attack",
+       .mission = Mission(3, 4, 2, k42),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "Rescue in sector 10",
+       .mission = Mission(3, 4, 2, SectorTarget(10)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "type 1 subtype 6 runs on",
+       .mission = Mission(1, 6, 2, SectorTarget(200)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "type 2 runs on",
+       .mission = Mission(2, 3, 2, SectorTarget(200)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .ends = false},
+      {.name = "type 4 is invalid",
+       .mission = Mission(4, 3, 2, SectorTarget(200)),
+       .world = {.news = nullptr},
+       .messages = {},
+       .notice = kInvalid},
+  };
+  Check(cases);
+}
+
+TEST_F(EvaluationTest, FailureByKind) {
+  const Message taunt_a3 = Sent("~EIt's people like you who give traders a bad name!", 2, 0);
+  const std::vector<Case> cases = {
+      {.name = "Ferrengi, even though destroyed",
+       .mission = Expired(Mission(1, 1, 2, kVuji)),
+       .world = {.news = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n"},
+       .messages = {Sent("~EIntelligence reports that you have failed to destroy Vuji Faevvus!", 2,
+                         1),
+                    taunt_a3, Loss(2)},
+       .draw = 0.34,
+       .cleared = Cleared::kFerrengi,
+       .loser = 2},
+      {.name = "Alien, zero bytes in the target stay in the line",
+       .mission = Expired(Mission(1, 2, 3, SectorTarget('A'))),
+       .world = {.news = nullptr},
+       .messages = {Sent("~EIntelligence reports that you have failed to destroy A" +
+                             std::string(39, '\0') + "!",
+                         3, 1),
+                    Sent("~EWe would've been better off asking the Ferrengi for help!", 3, 0),
+                    Loss(3)},
+       .draw = 0.7,
+       .cleared = Cleared::kAlien,
+       .loser = 3},
+      {.name = "public Ferrengi: the lines go to 0, nobody loses",
+       .mission = Expired(Mission(1, 1, 0, kVuji)),
+       .world = {.news = nullptr},
+       .messages = {Sent("~EIntelligence reports that you have failed to destroy Vuji Faevvus!", 0,
+                         1),
+                    Sent("~EThe gods only know what havoc he'll wreak free and unbidden.", 0, 0)},
+       .draw = 0.0,
+       .cleared = Cleared::kFerrengi},
+      {.name = "Ferrengi of an inactive recipient",
+       .mission = Expired(Mission(1, 1, 7, kVuji)),
+       .world = {.news = nullptr},
+       .messages = {Sent("~EIntelligence reports that you have failed to destroy Vuji Faevvus!", 7,
+                         1),
+                    Sent("~EJust see if we give you any help next time you need it!", 7, 0),
+                    Loss(7)},
+       .draw = 0.5,
+       .cleared = Cleared::kFerrengi,
+       .loser = 7},
+      {.name = "Fighters",
+       .mission = Expired(Mission(1, 3, 2, k42)),
+       .world = {.news = nullptr},
+       .messages =
+           {Sent(
+                "~EIntelligence reports that you have failed to destroy the fighters in sector 42!",
+                2, 1),
+            Sent("~EYour lack of effort and skill really depresses the Federation.", 2, 0),
+            Loss(2)},
+       .draw = 0.2,
+       .cleared = Cleared::kFighters,
+       .loser = 2},
+      {.name = "Fighters in sector 10 still fail",
+       .mission = Expired(Mission(1, 3, 2, SectorTarget(10))),
+       .world = {.news = nullptr},
+       .messages =
+           {Sent(
+                "~EIntelligence reports that you have failed to destroy the fighters in sector 10!",
+                2, 1),
+            Sent("~EI hear they've got some babysitting classes in need of a teacher on Orion...",
+                 2, 0),
+            Loss(2)},
+       .draw = 0.8,
+       .cleared = Cleared::kFighters,
+       .loser = 2},
+      {.name = "occupied Star Port",
+       .mission = Expired(Mission(1, 4, 2, k42)),
+       .world = {.news = nullptr},
+       .messages =
+           {Sent("~EIntelligence reports that you have failed to destroy the enemy StarPort", 2, 1),
+            Sent("~Ein sector 42!", 2, 0),
+            Sent("~ENow we're going to have to fight for days to get them out of there!", 2, 0),
+            Loss(2)},
+       .draw = 0.9999,
+       .cleared = Cleared::kPortTable,
+       .loser = 2},
+      {.name = "occupied planet named by the planet block",
+       .mission = Expired(Mission(1, 5, 2, k42)),
+       .world = {.news = nullptr},
+       .messages = {Sent("~EWe're receiving reports of mercenary activity near the planet", 2, 1),
+                    Sent("~EVoor I. It appears you failed to destroy it in time!", 2, 0),
+                    Sent("~EIt wasn't *that* hard of a job, was it?", 2, 0), Loss(2)},
+       .draw = 0.4,
+       .cleared = Cleared::kPortValue,
+       .loser = 2},
+      {.name = "occupied planet whose block went elsewhere",
+       .mission = Expired(Mission(1, 5, 2, k42)),
+       .world = {.planetSector = 43, .news = nullptr},
+       .messages = {Sent("~EWe're receiving reports of mercenary activity near the planet", 2, 1),
+                    Sent("~Esector 42. It appears you failed to destroy it in time!", 2, 0),
+                    Sent("~EYou know, it's never too late in life for a career change...", 2, 0),
+                    Loss(2)},
+       .draw = 0.6,
+       .cleared = Cleared::kPortValue,
+       .loser = 2},
+      {.name = "Rescue Port",
+       .mission = Expired(Mission(3, 4, 2, k42)),
+       .world = {.fighters42 = 0},
+       .messages = {Sent("~EIntelligence reports that the Star Port in sector 42 has", 2, 1),
+                    Sent("~Ebeen completely taken over by the terrorists!", 2, 0),
+                    Sent("~EI see rescue missions aren't your specialty, eh?", 2, 0), Loss(2)},
+       .appended =
+           "~5The Star Port in sector~1  42 ~5was captured\r\n~5by a ~Bterrorist group~5!\r\n",
+       .draw = 0.75,
+       .cleared = Cleared::kPortTable,
+       .loser = 2},
+      {.name = "Rescue Planet",
+       .mission = Expired(Mission(3, 5, 3, k42)),
+       .world = {},
+       .messages = {Sent("~EIntelligence reports are flooding in from the Voor I area...", 3, 1),
+                    Sent("~EWe've just received word that the pirate attack has succeeded!", 3, 0),
+                    Sent("~EYour failure has cost the lives of countless millions!", 3, 0),
+                    Loss(3)},
+       .appended = "~5The planet ~1Voor I~5 was ~6DESTROYED~5 by ~2Star Pirates~5!\r\n",
+       .draw = 0.1,
+       .cleared = Cleared::kPortValue,
+       .loser = 3},
+      {.name = "Rescue Planet whose block has no name",
+       .mission = Expired(Mission(3, 5, 3, k42)),
+       .world = {.planetName = ""},
+       .messages = {Sent("~EIntelligence reports are flooding in from the sector 42 area...", 3, 1),
+                    Sent("~EWe've just received word that the pirate attack has succeeded!", 3, 0),
+                    Sent("~EAre all the freelance traders this bad?", 3, 0), Loss(3)},
+       .appended = "~5The planet ~1sector 42~5 was ~6DESTROYED~5 by ~2Star Pirates~5!\r\n",
+       .draw = 0.7,
+       .cleared = Cleared::kPortValue,
+       .loser = 3},
+      {.name = "Rescue with subtype 9",
+       .mission = Expired(Mission(3, 9, 2, k42)),
+       .world = {},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "type 1 subtype 6",
+       .mission = Expired(Mission(1, 6, 2, k42)),
+       .world = {},
+       .messages = {},
+       .notice = kInvalid},
+      {.name = "type 2 ends without a word",
+       .mission = Expired(Mission(2, 1, 2, kVuji)),
+       .world = {},
+       .messages = {}},
+      {.name = "type 9",
+       .mission = Expired(Mission(9, 1, 2, kVuji)),
+       .world = {},
+       .messages = {},
+       .notice = kInvalid},
+  };
+  Check(cases);
+}
+
+TEST_F(EvaluationTest, TheLastDayIsStillCheckedAndTheDayAfterFails) {
+  const struct {
+    const char* name;
+    int32_t startDay;
+    uint8_t length;
+    int16_t fighters;
+    bool fails;
+  } cases[] = {
+      {"the last day", kToday - 5, 5, 100, false},
+      {"the last day, the target gone", kToday - 5, 5, 0, false},
+      {"the day after", kToday - 6, 5, 100, true},
+      {"the day after, the target gone the day before", kToday - 6, 5, 0, true},
+      {"long after", kToday - 4000, 5, 100, true},
+      {"a length of 0 on its day", kToday, 0, 100, false},
+      {"a length of 0 the day after", kToday - 1, 0, 100, true},
+      {"a length of 255", kToday - 255, 255, 100, false},
+      {"a length of 255 the day after", kToday - 256, 255, 100, true},
+      {"no start day", 0, 0, 100, false},
+      {"a start day of 1", 1, 0, 100, true},
+      {"a clock set back", kToday + 30, 5, 100, false},
+      {"a start day far ahead", INT32_MAX, 5, 100, false},
+      // The difference is taken in 32 bits, as the game's numbers are: from a
+      // start day this far back it wraps round below zero.
+      {"a difference past 32 bits", INT32_MIN + 5, 5, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissionRecord mission = Mission(1, kFighters, 2, k42, c.startDay);
+    mission.missionLength = c.length;
+    MakeGame(mission, {.fighters42 = c.fighters, .news = nullptr});
+    if (c.fails) random.Add({0.0});
+    Evaluate();
+    const std::vector<Message> messages = Messages();
+    if (c.fails) {
+      ASSERT_EQ(messages.size(), 3u);
+      EXPECT_EQ(
+          messages[0].text,
+          "~EIntelligence reports that you have failed to destroy the fighters in sector 42!");
+      EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    } else if (c.fighters == 0) {
+      ASSERT_EQ(messages.size(), 4u);
+      EXPECT_EQ(messages[0].text, "~EThank you for destroying the fighters in sector 42!");
+      EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(Slot(kSlot), mission);
+    }
+    EXPECT_EQ(random.remaining(), 0u);
+  }
+}
+
+TEST_F(EvaluationTest, AMissingAnnouncementFileEndsTheRunWhereASearchNeedsIt) {
+  MakeGame(Mission(1, kAlien, 3, kAxia), {.news = nullptr});
+  try {
+    Evaluate();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
+  }
+  EXPECT_EQ(Slot(kSlot), Mission(1, kAlien, 3, kAxia));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Announcements(), "");
+
+  // In a whole run, what the slots before wrote stays written.
+  const MissionRecord fighters = Mission(1, kFighters, 2, k42);
+  const MissionRecord alien = Mission(1, kAlien, 0, kAxia);
+  MakeGame(fighters, {.fighters42 = 0, .news = nullptr});
+  WriteMissionFile({fighters, alien});
+  random.Add({0.95, 0.95});  // the creation roll: 100, no mission
+  const std::string error = RunWhole();
+  EXPECT_NE(error.find("TWOpenG.Dat"), std::string::npos) << error;
+  EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
+  EXPECT_EQ(Slot(2), alien);
+  EXPECT_EQ(Messages(), Join({{Sent("~EThank you for destroying the fighters in sector 42!", 2, 1)},
+                              Rewards(2)}));
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(EvaluationTest, NoSearchWithoutAnActivePlayer) {
+  const MissionRecord mission = Mission(1, kFerrengi, 0, kVuji);
+  MakeGame(mission, {.news = nullptr});
+  SetPlayer(2, "Zyra", 0);
+  SetPlayer(3, "Kel", 0);
+  Evaluate();
+  EXPECT_EQ(Slot(kSlot), mission);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Announcements(), "");
+}
+
+TEST_F(EvaluationTest, TwoFailedRescuesInOneRunAreAnnouncedInSlotOrder) {
+  const MissionRecord port = Expired(Mission(3, kPort, 2, SectorTarget(200)));
+  const MissionRecord planet = Expired(Mission(3, kPlanet, 3, k42));
+  MakeGame(port, {.news = nullptr});
+  WriteMissionFile({BlankMissionRecord(2), port, BlankMissionRecord(2), planet});
+  random.Add({0.95, 0.95, 0.0, 0.0});  // the creation roll, then one taunt each
+  ASSERT_EQ(RunWhole(), "");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
+                                                   "TWData.Dat", "TWSMF.Dat", "TwOpenG.Dat"}));
+  EXPECT_EQ(Announcements(),
+            "~5The Star Port in sector~1  200 ~5was captured\r\n"
+            "~5by a ~Bterrorist group~5!\r\n"
+            "~5The planet ~1Voor I~5 was ~6DESTROYED~5 by ~2Star Pirates~5!\r\n");
+  EXPECT_EQ(random.seeds(), std::vector<double>(3, kSeed));
+  const std::vector<Message> messages = Messages();
+  ASSERT_EQ(messages.size(), 8u);
+  EXPECT_EQ(messages[0].recipient, 2);
+  EXPECT_EQ(messages[4].recipient, 3);
+  EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
+  EXPECT_EQ(Slot(4), BlankMissionRecord(kGeneratorBlankExperience));
+}
+
+TEST_F(EvaluationTest, NoticesInARunStandBehindTheSlotCounter) {
+  MissionRecord invalid = Mission(1, kFerrengi, 1, kVuji);
+  MakeGame(invalid, {});
+  std::vector<MissionRecord> slots(12, BlankMissionRecord(2));
+  slots[11] = invalid;
+  WriteMissionFile(slots);
+  random.Add({0.95, 0.95});
+  ASSERT_EQ(RunWhole(), "");
+  // Slot 12's notice, behind the counter that went on to 50 in its place.
+  EXPECT_EQ(screen.RowText(6),
+            "Analyzing Missions... 50 Invalid Mission Data--Terminating Mission 12");
+  EXPECT_EQ(screen.RowText(7), "");
+  EXPECT_EQ(Slot(12), BlankMissionRecord(kGeneratorBlankExperience));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,158 @@
+// Rewards, penalties and the clearing of a mission's target.
+#include "generator/rewards.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "common/announcements.h"
+#include "common/host_files.h"
+#include "common/real48.h"
+#include "common/subspace.h"
+
+namespace corvane {
+namespace {
+
+constexpr int16_t kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr int16_t kInt16Max = std::numeric_limits<int16_t>::max();
+
+// Experience or alignment after a reward, from the exact sum. The game's
+// fields are 16 bits wide; only a negative reward, which no program of ours
+// makes, could take the sum below them, and it then stops at the bottom
+// instead of wrapping round to a large positive value.
+int16_t RewardedStanding(int16_t current, int16_t reward) {
+  const int32_t sum = int32_t{current} + int32_t{reward};
+  return static_cast<int16_t>(std::clamp<int32_t>(sum, kInt16Min, kStandingCap));
+}
+
+// A half goes to the even neighbour whatever rounding mode the process runs
+// in; x - floor(x) is exact in floating point.
+double RoundHalfToEven(double x) {
+  const double below = std::floor(x);
+  const double fraction = x - below;
+  if (fraction < 0.5) return below;
+  if (fraction > 0.5) return below + 1;
+  return std::fmod(below, 2) == 0 ? below : below + 1;
+}
+
+// The credits are a whole number within the signed 32-bit range; a balance
+// beyond it stops at the nearer end.
+double NewCreditBalance(double credits, int32_t reward) {
+  const double balance = RoundHalfToEven(credits + reward);
+  return std::clamp(balance, double{std::numeric_limits<int32_t>::min()},
+                    double{std::numeric_limits<int32_t>::max()});
+}
+
+void PayPlayer(GeneratorRun& run, int p) {
+  File& twdata = *run.files.twdata;
+  const MissionRecord& mission = run.working;
+  const int16_t alignment = ReadPlayerAlignment(twdata, p);
+  const int16_t experience = ReadPlayerExperience(twdata, p);
+  const double credits = DecodeReal48(ReadPlayerCredits(twdata, p));
+  const double new_credits = NewCreditBalance(credits, mission.creditReward);
+  WritePlayerAlignment(twdata, p, RewardedStanding(alignment, mission.alignmentReward));
+  WritePlayerExperience(twdata, p, RewardedStanding(experience, mission.experienceReward));
+  WritePlayerCredits(twdata, p, EncodeReal48(new_credits));
+}
+
+// The player who destroyed the pilot of a completed public mission, or 0. The
+// line that completed the mission names the destroyer; a player whose name
+// the game wrote there is paid, the lowest player number first.
+int PublicDestroyer(GeneratorRun& run) {
+  const MissionRecord& mission = run.working;
+  if (mission.missionType != kSearchAndDestroy ||
+      (mission.missionSubType != kFerrengi && mission.missionSubType != kAlien)) {
+    return 0;
+  }
+  const std::string target_name = TargetName(mission);
+  File& twdata = *run.files.twdata;
+  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
+    if (!IsActivePlayer(twdata, p)) continue;
+    if (ContainsAnnouncement(run.platform.files,
+                             DestroyedShipText(ReadPlayerName(twdata, p), target_name))) {
+      return p;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TargetName(const MissionRecord& mission) {
+  const std::string target(mission.target.begin(), mission.target.end());
+  const size_t first = target.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return target.substr(first, target.find_last_not_of(' ') - first + 1);
+}
+
+std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
+  return player + "~6 DESTROYED ~1" + target_name;
+}
+
+void PayCompletionReward(GeneratorRun& run) {
+  const MissionRecord& mission = run.working;
+  const int r = mission.recipient;
+  // These lines carry no blank of their own before the number's.
+  SendMessage(run,
+              "~5For completing this mission, you receive~2" +
+                  NumberText(mission.experienceReward) + "~5 experience points,",
+              r, 0);
+  SendMessage(
+      run, "~5and your alignment went up by~2" + NumberText(mission.alignmentReward) + "~5.", r, 0);
+  if (mission.creditReward > 0) {
+    SendMessage(run,
+                "~5You receive~2" + NumberText(mission.creditReward) + "~5 credits as a reward!", r,
+                0);
+  }
+  // Player number 0 would lie in the first 126 bytes of TWDATA.DAT, which are
+  // no player's.
+  const int payee = r != 0 ? r : PublicDestroyer(run);
+  if (payee != 0) PayPlayer(run, payee);
+  ClearMissionTarget(run);
+}
+
+void ApplyFailurePenalty(GeneratorRun& run) {
+  const MissionRecord& mission = run.working;
+  const int r = mission.recipient;
+  if (r != 0) {
+    // floor, not truncation: a negative reward of -3 loses -2.
+    const int loss = static_cast<int>(std::floor(mission.experienceReward / 2.0));
+    SendMessage(
+        run, "~5For failing this mission, you LOSE~2" + NumberText(loss) + "~5 experience points.",
+        r, 0);
+    File& twdata = *run.files.twdata;
+    const int32_t experience = int32_t{ReadPlayerExperience(twdata, r)} - loss;
+    // Only a negative reward could push it past the top of the 16-bit field.
+    WritePlayerExperience(twdata, r,
+                          static_cast<int16_t>(std::clamp<int32_t>(experience, 0, kInt16Max)));
+  }
+  ClearMissionTarget(run);
+}
+
+void ClearMissionTarget(GeneratorRun& run) {
+  const MissionRecord& mission = run.working;
+  const int s = TargetSector(mission);
+  switch (mission.missionSubType) {
+    case kFerrengi:
+      ClearFerrengiBlock(*run.files.ferrengi);
+      break;
+    case kAlien:
+      ClearAlienBlock(*run.files.aliens);
+      break;
+    case kFighters:
+      WriteSectorFighters(*run.files.twdata, s, 0);
+      break;
+    case kPort:
+      WritePortTableValue(*run.files.twdata, s, 0);
+      break;
+    case kPlanet:
+      WriteSectorPortValue(*run.files.twdata, s, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace corvane

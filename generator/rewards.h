@@ -1,0 +1,55 @@
+// Settling a mission's account: the reward for a completed mission, the loss
+// of experience for a failed one, and the removal of what is left of its
+// target from the game's files. All three work on the run's working record,
+// which holds the mission being settled, and change nothing in it.
+#ifndef CORVANE_GENERATOR_REWARDS_H_
+#define CORVANE_GENERATOR_REWARDS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "common/mission_file.h"
+#include "generator/generator.h"
+
+namespace corvane {
+
+// The limit that a reward never takes experience or alignment beyond.
+constexpr int kStandingCap = 32000;
+
+// Tells the recipient what they earned (two lines, and a third for a credit
+// reward above 0, all with first-line flag 0), adds experience, alignment and
+// credits to the recipient's record, then clears the target. The recipient is
+// not checked: any player number from 1 upward is paid.
+//
+// A public mission (recipient 0) is told on recipient 0. A public Ferrengi or
+// Alien mission is paid to the player who destroyed the pilot: the lowest
+// numbered active player (1 to 149) whose name the game's announcement file
+// names as the destroyer. Nobody is paid for other public missions, nor when
+// no active player matches. Error (kNotFound) when that search finds no
+// announcement file.
+void PayCompletionReward(GeneratorRun& run);
+
+// Tells the recipient what they lost and takes half the experience reward
+// (rounded down) away from them, never below 0 experience; then clears the
+// target. A public mission (recipient 0) only has its target cleared.
+void ApplyFailurePenalty(GeneratorRun& run);
+
+// Zeroes the game's fields that held the target, chosen by the subtype alone:
+// 1 the Ferrengi block, 2 the Alien block, 3 the sector's fighters, 4 the
+// sector's port table entry, 5 the sector's port value; nothing otherwise.
+void ClearMissionTarget(GeneratorRun& run);
+
+// The target with leading and trailing blanks removed (zero bytes stay): the
+// pilot's name as the game's lines carry it.
+std::string TargetName(const MissionRecord& mission);
+
+// The sector of a sector target: its first byte.
+inline int TargetSector(const MissionRecord& mission) { return mission.target[0]; }
+
+// The text the game writes into its announcement file when `player` destroys
+// the ship of pilot `target_name`.
+std::string DestroyedShipText(const std::string& player, const std::string& target_name);
+
+}  // namespace corvane
+
+#endif  // CORVANE_GENERATOR_REWARDS_H_
