@@ -58,7 +58,7 @@ BENCHMARK(BM_ContainsAnnouncement)
 
 // A public Ferrengi mission completed in a file of `range(0)` MiB, all 149
 // players active and the last of them its destroyer: one search for the
-// kill, then one per player for the destroyer.
+// kill, then one pass for the destroyer.
 void BM_PublicShipCompletion(benchmark::State& state) {
   testing::TempDir dir;
   const std::string pilot = "Jecceva Boefix";

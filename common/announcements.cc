@@ -2,8 +2,8 @@
 //
 // A search text never holds CR or LF, so it occurs within a line exactly
 // where it occurs in the file's bytes: the search runs over large blocks of
-// bytes, each block overlapping the one before by the text's length minus
-// one, so that lines of any length are searched in bounded memory.
+// bytes, each block overlapping the one before, so that lines of any length
+// are searched in bounded memory.
 #include "common/announcements.h"
 
 #include <algorithm>
@@ -28,32 +28,55 @@ bool HasNonEmptyLine(File& file, size_t block_size) {
 
 }  // namespace
 
-bool ContainsAnnouncement(FileSystem& files, std::string_view text, size_t block_size) {
+bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
+                      const std::function<bool(std::string_view before)>& found,
+                      size_t block_size) {
   std::unique_ptr<File> file = files.OpenExisting(kAnnouncementFileName);
-  bool found = false;
-  if (text.empty()) {
-    found = HasNonEmptyLine(*file, block_size);
-  } else {
-    const size_t overlap = text.size() - 1;
-    const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
-    std::vector<char> buffer(overlap + std::max(block_size, text.size()));
-    size_t kept = 0;  // bytes carried over from the block before
-    uint64_t offset = 0;
-    for (;;) {
-      const size_t got = file->Read(
-          offset, std::span(reinterpret_cast<uint8_t*>(buffer.data() + kept), buffer.size() - kept));
-      if (got == 0) break;
-      offset += got;
-      const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(kept + got);
-      if (std::search(buffer.begin(), end, searcher) != end) {
-        found = true;
+  const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
+  // Each block is read behind the last bytes of the one before: the text's
+  // length minus one, so that a text across the boundary is found, and the
+  // context of the places not yet searched.
+  const size_t carry = text.size() - 1 + context;
+  std::vector<char> buffer(carry + std::max(block_size, text.size()));
+  size_t kept = 0;      // bytes carried over from the block before
+  uint64_t base = 0;    // the file offset of buffer[0]
+  uint64_t next = 0;    // the first offset where the text may yet start
+  bool stopped = false;
+  for (;;) {
+    const size_t got = file->Read(
+        base + kept,
+        std::span(reinterpret_cast<uint8_t*>(buffer.data() + kept), buffer.size() - kept));
+    if (got == 0) break;
+    const size_t end = kept + got;
+    auto at = buffer.begin() + static_cast<std::ptrdiff_t>(next - base);
+    const auto stop = buffer.begin() + static_cast<std::ptrdiff_t>(end);
+    while ((at = std::search(at, stop, searcher)) != stop) {
+      const size_t place = static_cast<size_t>(at - buffer.begin());
+      const size_t from = place > context ? place - context : 0;
+      if (found(std::string_view(buffer.data() + from, place - from))) {
+        stopped = true;
         break;
       }
-      const size_t keep = std::min(overlap, kept + got);
-      std::copy(end - static_cast<std::ptrdiff_t>(keep), end, buffer.begin());
-      kept = keep;
+      ++at;
     }
+    if (stopped) break;
+    if (end >= text.size()) next = std::max(next, base + end - text.size() + 1);
+    const size_t keep = std::min(carry, end);
+    std::copy(stop - static_cast<std::ptrdiff_t>(keep), stop, buffer.begin());
+    base += end - keep;
+    kept = keep;
   }
+  file->Close();
+  return stopped;
+}
+
+bool ContainsAnnouncement(FileSystem& files, std::string_view text, size_t block_size) {
+  if (!text.empty()) {
+    return FindAnnouncement(
+        files, text, 0, [](std::string_view) { return true; }, block_size);
+  }
+  std::unique_ptr<File> file = files.OpenExisting(kAnnouncementFileName);
+  const bool found = HasNonEmptyLine(*file, block_size);
   file->Close();
   return found;
 }

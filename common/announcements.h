@@ -5,6 +5,7 @@
 #ifndef CORVANE_COMMON_ANNOUNCEMENTS_H_
 #define CORVANE_COMMON_ANNOUNCEMENTS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ constexpr size_t kAnnouncementBlockSize = 1 << 20;
 // byte. Error (kNotFound) when the file does not exist.
 bool ContainsAnnouncement(FileSystem& files, std::string_view text,
                           size_t block_size = kAnnouncementBlockSize);
+
+// Calls `found` for each place where `text` (not empty, no CR or LF in it)
+// stands in the file, in the order of the file, with the up to `context` bytes
+// that stand before that place, until `found` returns true. Returns whether it
+// did. Error (kNotFound) when the file does not exist.
+bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
+                      const std::function<bool(std::string_view before)>& found,
+                      size_t block_size = kAnnouncementBlockSize);
 
 // Appends each line followed by CR LF; a missing file is created under
 // `create_as`.

@@ -55,6 +55,29 @@ TEST(ContainsAnnouncement, TextAtEveryPositionAroundABlockBoundary) {
   }
 }
 
+TEST(FindAnnouncement, EveryPlaceOnceWithTheBytesBeforeIt) {
+  testing::TempDir dir;
+  dir.Write("TWOPENG.DAT", std::string("Al~6 DESTROYED ~1X\r\nBeatrix~6 DESTROYED ~1X\r\n"
+                                       "~6 DESTROYED ~1X"));
+  auto fs = NewDirectoryFileSystem(dir.path());
+  for (size_t block : {1, 2, 3, 5, 17, 18, 19, 40, 1 << 20}) {
+    SCOPED_TRACE(block);
+    std::vector<std::string> befores;
+    EXPECT_FALSE(FindAnnouncement(
+        *fs, "~6 DESTROYED ~1X", 5,
+        [&](std::string_view before) {
+          befores.emplace_back(before);
+          return false;
+        },
+        block));
+    EXPECT_EQ(befores, (std::vector<std::string>{"Al", "atrix", "~1X\r\n"}));
+    int calls = 0;
+    EXPECT_TRUE(FindAnnouncement(
+        *fs, "~6 DESTROYED ~1X", 0, [&](std::string_view) { return ++calls == 2; }, block));
+    EXPECT_EQ(calls, 2);
+  }
+}
+
 TEST(ContainsAnnouncement, AMissingFileIsAnError) {
   testing::TempDir dir;
   auto fs = NewDirectoryFileSystem(dir.path());

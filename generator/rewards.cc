@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/announcements.h"
 #include "common/host_files.h"
@@ -57,25 +59,32 @@ void PayPlayer(GeneratorRun& run, int p) {
   WritePlayerCredits(twdata, p, EncodeReal48(new_credits));
 }
 
-// The player who destroyed the pilot of a completed public mission, or 0. The
-// line that completed the mission names the destroyer; a player whose name
-// the game wrote there is paid, the lowest player number first.
+// The player who destroyed the pilot of a completed public mission, or 0: the
+// lowest-numbered active player whose name the game wrote in front of a line's
+// "~6 DESTROYED ~1" and the pilot's name. One pass through the file looks at
+// the bytes before each such place, whatever the number of players.
 int PublicDestroyer(GeneratorRun& run) {
   const MissionRecord& mission = run.working;
   if (mission.missionType != kSearchAndDestroy ||
       (mission.missionSubType != kFerrengi && mission.missionSubType != kAlien)) {
     return 0;
   }
-  const std::string target_name = TargetName(mission);
   File& twdata = *run.files.twdata;
+  std::vector<std::pair<int, std::string>> players;
   for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-    if (!IsActivePlayer(twdata, p)) continue;
-    if (ContainsAnnouncement(run.platform.files,
-                             DestroyedShipText(ReadPlayerName(twdata, p), target_name))) {
-      return p;
-    }
+    if (IsActivePlayer(twdata, p)) players.emplace_back(p, ReadPlayerName(twdata, p));
   }
-  return 0;
+  if (players.empty()) return 0;
+  int destroyer = 0;
+  FindAnnouncement(run.platform.files, DestroyedShipText("", TargetName(mission)),
+                   player_field::kNameCapacity, [&](std::string_view before) {
+                     for (const auto& [p, name] : players) {
+                       if (destroyer != 0 && p >= destroyer) break;
+                       if (before.ends_with(name)) destroyer = p;
+                     }
+                     return destroyer == players.front().first;  // none can come first
+                   });
+  return destroyer;
 }
 
 }  // namespace
