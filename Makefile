@@ -9,7 +9,7 @@ MAKEFLAGS += --no-print-directory
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -19,12 +19,12 @@ demo: build
 	demo/run-demo $(BUILD)
 
 bench:
-	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON
+	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON -DCORVANE_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS) --target corvane_bench
 	$(BUILD)/bench/corvane_bench
 
 sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)

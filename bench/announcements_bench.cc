@@ -11,8 +11,8 @@
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
-#include "common/test_support.h"
-#include "common/virtual_screen.h"
+#include "platform/test_support.h"
+#include "platform/virtual_screen.h"
 #include "generator/evaluation.h"
 #include "generator/generator.h"
 

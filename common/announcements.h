@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
 namespace corvane {
 

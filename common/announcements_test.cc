@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "common/announcements.h"
-#include "common/error.h"
-#include "common/test_support.h"
+#include "platform/error.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

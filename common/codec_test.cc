@@ -6,9 +6,9 @@
 #include "common/coding.h"
 #include "common/counted_string.h"
 #include "common/day_number.h"
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/real48.h"
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "common/error.h"
+#include "platform/error.h"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 #include "common/real48.h"
 
 namespace corvane {

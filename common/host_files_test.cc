@@ -6,7 +6,7 @@
 
 #include "common/host_files.h"
 #include "common/real48.h"
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/coding.h"
-#include "common/error.h"
+#include "platform/error.h"
 
 namespace corvane {
 

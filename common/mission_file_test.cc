@@ -1,9 +1,9 @@
 // MISSIONS.DAT records as bytes.
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/mission_file.h"
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "common/mission_file.h"
 
 namespace corvane {

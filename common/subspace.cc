@@ -6,7 +6,7 @@
 
 #include "common/coding.h"
 #include "common/counted_string.h"
-#include "common/error.h"
+#include "platform/error.h"
 
 namespace corvane {
 namespace {

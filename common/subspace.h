@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
-#include "common/file_system.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace corvane {
 

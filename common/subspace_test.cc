@@ -1,9 +1,9 @@
 // Subspace message records and their stamps.
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/subspace.h"
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -3,12 +3,12 @@
 #ifndef CORVANE_EDITOR_EDITOR_H_
 #define CORVANE_EDITOR_EDITOR_H_
 
-#include "common/console.h"
-#include "common/file_system.h"
-#include "common/keyboard.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
-#include "common/tone.h"
+#include "platform/tone.h"
 
 namespace corvane {
 

@@ -7,10 +7,10 @@
 #include <map>
 #include <sstream>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
-#include "common/test_support.h"
-#include "common/virtual_screen.h"
+#include "platform/test_support.h"
+#include "platform/virtual_screen.h"
 
 namespace corvane {
 namespace {

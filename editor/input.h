@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/tone.h"
+#include "platform/console.h"
+#include "platform/tone.h"
 #include "editor/editor.h"
 
 namespace corvane {

@@ -6,8 +6,8 @@
 
 #include <limits>
 
-#include "common/test_support.h"
-#include "common/virtual_screen.h"
+#include "platform/test_support.h"
+#include "platform/virtual_screen.h"
 
 namespace corvane {
 namespace {

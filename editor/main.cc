@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "common/file_system.h"
-#include "common/terminal.h"
-#include "common/terminal_keyboard.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "platform/terminal_keyboard.h"
 #include "editor/editor.h"
 #include "editor/input.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
 #include "common/startup.h"
 #include "generator/game_fixture.h"

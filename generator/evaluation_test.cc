@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/day_number.h"
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "generator/game_fixture.h"

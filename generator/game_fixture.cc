@@ -3,7 +3,7 @@
 
 #include "common/coding.h"
 #include "common/counted_string.h"
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "common/startup.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/mission_file.h"
-#include "common/test_support.h"
-#include "common/virtual_screen.h"
+#include "platform/test_support.h"
+#include "platform/virtual_screen.h"
 #include "generator/generator.h"
 
 namespace corvane::testing {

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "common/mission_file.h"
-#include "common/random.h"
+#include "platform/random.h"
 #include "common/startup.h"
 
 namespace corvane {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
-#include "common/test_support.h"
-#include "common/virtual_screen.h"
+#include "platform/test_support.h"
+#include "platform/virtual_screen.h"
 #include "generator/game_fixture.h"
 
 namespace corvane {

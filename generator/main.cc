@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "common/clock.h"
-#include "common/file_system.h"
-#include "common/random.h"
-#include "common/terminal.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/random.h"
+#include "platform/terminal.h"
 #include "generator/generator.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "platform/error.h"
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "generator/game_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/mission_file.h"
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/test_support.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {

@@ -1,0 +1,36 @@
+// The system clock. It reads the time through the C library (clock_gettime
+// and localtime_r), never by a raw system call, so that tools which fake the
+// time for a whole process also set the time our programs see.
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace corvane {
+namespace {
+
+class SystemClock : public Clock {
+ public:
+  LocalTime Now() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tm;
+    const time_t seconds = ts.tv_sec;
+    localtime_r(&seconds, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second
+    t.seconds_since_midnight =
+        t.hour * 3600.0 + t.minute * 60.0 + t.second + ts.tv_nsec / 1e9;
+    return t;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Clock> NewSystemClock() { return std::make_unique<SystemClock>(); }
+
+}  // namespace corvane

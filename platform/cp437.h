@@ -1,0 +1,33 @@
+// Code page 437, the character set of the game's files and of the screen.
+#ifndef CORVANE_PLATFORM_CP437_H_
+#define CORVANE_PLATFORM_CP437_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// The Unicode code point of the glyph of a code page 437 byte. Bytes 0x00 to
+// 0x1F and 0x7F give their symbols (0x01 is U+263A), 0x00 a blank, never a
+// control code.
+char32_t Cp437ToCodePoint(uint8_t byte);
+
+// The code page 437 byte whose glyph is code point, if there is one. Blank
+// and the printable ASCII characters give themselves.
+std::optional<uint8_t> Cp437FromCodePoint(char32_t code_point);
+
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// A code page 437 text as UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+// A UTF-8 text as code page 437, for tests and fixtures; characters without a
+// code page 437 byte become "?".
+std::string Utf8ToCp437(std::string_view text);
+
+}  // namespace corvane
+
+#endif  // CORVANE_PLATFORM_CP437_H_

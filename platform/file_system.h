@@ -1,0 +1,73 @@
+// The files of the game directory. Names are matched without regard to letter
+// case, because DOS emulators disagree on the case in which they create files:
+// an existing MISSIONS.DAT is used, never a second Missions.Dat beside it.
+#ifndef CORVANE_PLATFORM_FILE_SYSTEM_H_
+#define CORVANE_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// One open file with positioned access. Every method throws Error on failure,
+// naming the file and the cause. The file is closed by its destructor.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to out.size() bytes at offset and returns how many were read;
+  // fewer (down to none) at and beyond the end of the file.
+  virtual size_t Read(uint64_t offset, std::span<uint8_t> out) = 0;
+
+  // Writes all of data at offset; a write beyond the end extends the file.
+  virtual void Write(uint64_t offset, std::span<const uint8_t> data) = 0;
+
+  virtual uint64_t Size() = 0;
+
+  // Closes the file and reports what the system could not finish writing.
+  // The destructor closes a file not closed before, quietly.
+  virtual void Close() = 0;
+
+  // The name of the file as it stands in the directory.
+  virtual const std::string& name() const = 0;
+};
+
+// Reads out.size() bytes at offset; bytes beyond the end of the file read as
+// zero. This is how the game's own files are read.
+void ReadZeroFilled(File& file, uint64_t offset, std::span<uint8_t> out);
+
+// The directory the programs work in.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The name of the one file that matches `name` without regard to letter
+  // case, or an empty string when none does. Throws Error (kAmbiguous, naming
+  // every match) when several do.
+  virtual std::string Find(std::string_view name) = 0;
+
+  // Opens the matching file for reading and writing, or creates it empty
+  // under `name` exactly as given when none matches.
+  virtual std::unique_ptr<File> OpenOrCreate(std::string_view name) = 0;
+
+  // Opens the matching file for reading and writing; Error (kNotFound) when
+  // none matches.
+  virtual std::unique_ptr<File> OpenExisting(std::string_view name) = 0;
+
+  // Deletes the matching file; Error (kNotFound) when none matches.
+  virtual void Remove(std::string_view name) = 0;
+};
+
+// True when a and b are the same name apart from the letter case of a to z.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The file system of a real directory.
+std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);
+
+}  // namespace corvane
+
+#endif  // CORVANE_PLATFORM_FILE_SYSTEM_H_

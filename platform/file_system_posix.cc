@@ -1,0 +1,168 @@
+// Files of a real directory through POSIX descriptors: pread and pwrite give
+// positioned access without a shared file position.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/error.h"
+#include "platform/file_system.h"
+
+namespace corvane {
+namespace {
+
+std::string Cause() { return std::strerror(errno); }
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name, std::string shown)
+      : fd_(fd), name_(std::move(name)), shown_(std::move(shown)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error(ErrorKind::kIo, shown_ + ": cannot read " +
+                                        std::to_string(out.size()) +
+                                        " bytes at offset " +
+                                        std::to_string(offset) + ": " + Cause());
+      }
+      if (n == 0) break;  // end of file
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+  void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error(ErrorKind::kIo, shown_ + ": cannot write " +
+                                        std::to_string(data.size()) +
+                                        " bytes at offset " +
+                                        std::to_string(offset) + ": " + Cause());
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  uint64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot read its length: " + Cause());
+    }
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot close: " + Cause());
+    }
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  int fd_;
+  std::string name_;   // as it stands in the directory
+  std::string shown_;  // as error messages name it
+};
+
+class DirectoryFileSystem : public FileSystem {
+ public:
+  explicit DirectoryFileSystem(std::string directory)
+      : directory_(std::move(directory)) {}
+
+  std::string Find(std::string_view name) override {
+    std::vector<std::string> matches;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(directory_, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::string entry = it->path().filename().string();
+      if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+    }
+    if (ec) {
+      throw Error(ErrorKind::kIo, "cannot list the directory " + directory_ +
+                                      " to find " + std::string(name) + ": " +
+                                      ec.message());
+    }
+    if (matches.empty()) return {};
+    if (matches.size() > 1) {
+      std::sort(matches.begin(), matches.end());
+      std::string list;
+      for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
+      throw Error(ErrorKind::kAmbiguous,
+                  "several files are named " + std::string(name) +
+                      " apart from letter case (" + list +
+                      "); keep the one the game uses and remove the others");
+    }
+    return matches.front();
+  }
+
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    std::string found = Find(name);
+    return Open(found.empty() ? std::string(name) : found, O_CREAT);
+  }
+
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    std::string found = Find(name);
+    if (found.empty()) {
+      throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
+    }
+    return Open(found, 0);
+  }
+
+  void Remove(std::string_view name) override {
+    std::string found = Find(name);
+    if (found.empty()) {
+      throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot delete: file not found");
+    }
+    if (::unlink(Path(found).c_str()) != 0) {
+      throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
+    }
+  }
+
+ private:
+  std::string Path(const std::string& name) const {
+    return directory_ == "." ? name : directory_ + "/" + name;
+  }
+
+  std::unique_ptr<File> Open(const std::string& name, int extra_flags) {
+    int fd;
+    do {
+      fd = ::open(Path(name).c_str(), O_RDWR | O_CLOEXEC | extra_flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo,
+                  Path(name) + ": cannot open: " + Cause());
+    }
+    return std::make_unique<PosixFile>(fd, name, Path(name));
+  }
+
+  std::string directory_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory) {
+  return std::make_unique<DirectoryFileSystem>(directory);
+}
+
+}  // namespace corvane

@@ -1,0 +1,110 @@
+// Files of the game directory: names without regard to letter case,
+// positioned access, and errors that name the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/file_system.h"
+#include "platform/test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+
+TEST(FileSystem, OpensAnExistingFileWhateverItsCase) {
+  for (const char* existing : {"MISSIONS.DAT", "missions.dat", "Missions.Dat", "mIsSiOnS.dAt"}) {
+    SCOPED_TRACE(existing);
+    testing::TempDir dir;
+    dir.Write(existing, Bytes{1, 2, 3});
+    auto fs = NewDirectoryFileSystem(dir.path());
+    auto file = fs->OpenOrCreate("Missions.Dat");
+    EXPECT_EQ(file->name(), existing);
+    EXPECT_EQ(file->Size(), 3u);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{existing});
+  }
+}
+
+TEST(FileSystem, CreatesAMissingFileUnderTheGivenName) {
+  testing::TempDir dir;
+  dir.Write("Other.Dat", Bytes{});
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenOrCreate("TWData.Dat");
+  EXPECT_EQ(file->Size(), 0u);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Other.Dat", "TWData.Dat"}));
+}
+
+TEST(FileSystem, SeveralMatchesAreAnErrorNamingThemAll) {
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", Bytes{1});
+  dir.Write("twdata.dat", Bytes{2});
+  auto fs = NewDirectoryFileSystem(dir.path());
+  try {
+    fs->OpenOrCreate("TWData.Dat");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kAmbiguous);
+    const std::string message = e.what();
+    EXPECT_NE(message.find("TWDATA.DAT, twdata.dat"), std::string::npos) << message;
+  }
+  EXPECT_EQ(dir.Names().size(), 2u);
+}
+
+TEST(FileSystem, OpenExistingAndRemoveNeedAFile) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  try {
+    fs->OpenExisting("TWOpenG.Dat");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
+    EXPECT_NE(std::string(e.what()).find("TWOpenG.Dat"), std::string::npos);
+  }
+  EXPECT_TRUE(dir.Names().empty());  // nothing created
+  EXPECT_THROW(fs->Remove("Missions.Dat"), Error);
+  dir.Write("MISSIONS.DAT", Bytes{1});
+  fs->Remove("Missions.Dat");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(FileSystem, PositionedReadsAndWrites) {
+  testing::TempDir dir;
+  dir.Write("F.DAT", Bytes{1, 2, 3, 4});
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenExisting("f.dat");
+  uint8_t buffer[4] = {9, 9, 9, 9};
+  EXPECT_EQ(file->Read(2, buffer), 2u);
+  EXPECT_EQ(buffer[0], 3);
+  EXPECT_EQ(file->Read(100, buffer), 0u);
+  ReadZeroFilled(*file, 3, buffer);
+  EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes({4, 0, 0, 0}));
+  // Offsets beyond 4 GiB are computed in 64 bits (checked without writing).
+  EXPECT_EQ(file->Read(uint64_t{1} << 33, buffer), 0u);
+  const uint8_t data[] = {7, 8};
+  file->Write(6, data);
+  EXPECT_EQ(dir.Read("F.DAT"), Bytes({1, 2, 3, 4, 0, 0, 7, 8}));
+}
+
+TEST(FileSystem, AnOpenThatFailsNamesTheFileAndTheCause) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/ALIENS.DAT");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  try {
+    fs->OpenOrCreate("Aliens.Dat");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kIo);
+    const std::string message = e.what();
+    EXPECT_NE(message.find("ALIENS.DAT: cannot open: Is a directory"), std::string::npos) << message;
+  }
+}
+
+TEST(FileSystem, NamesCompareWithoutLetterCaseOfAToZOnly) {
+  EXPECT_TRUE(SameNameIgnoringCase("TWOpenG.Dat", "twopeng.dat"));
+  EXPECT_FALSE(SameNameIgnoringCase("TWOpenG.Dat", "twopeng.da"));
+  EXPECT_FALSE(SameNameIgnoringCase("\xC4.DAT", "\xE4.DAT"));
+}
+
+}  // namespace
+}  // namespace corvane

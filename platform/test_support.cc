@@ -1,0 +1,159 @@
+// Test implementations of the seams.
+#include "platform/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "platform/error.h"
+
+namespace corvane::testing {
+
+void FixedClock::Set(int year, int month, int day, int hour, int minute, int second,
+                     double fraction) {
+  now_ = LocalTime{year, month, day, hour, minute, second,
+                   hour * 3600.0 + minute * 60.0 + second + fraction};
+}
+
+double ScriptedRandom::Next() {
+  if (values_.empty()) {
+    ADD_FAILURE() << "the scripted random source ran out of numbers";
+    throw std::logic_error("scripted random source ran out");
+  }
+  const double r = values_.front();
+  values_.pop_front();
+  return r;
+}
+
+std::optional<uint8_t> ScriptedKeyboard::ReadKey() {
+  if (keys_.empty()) return std::nullopt;
+  const char c = keys_.front();
+  keys_.pop_front();
+  return static_cast<uint8_t>(c);
+}
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device seed;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    std::filesystem::path candidate =
+        base / ("corvane-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const Bytes& bytes) const {
+  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << name;
+}
+
+void TempDir::Write(const std::string& name, const std::string& text) const {
+  Write(name, Bytes(text.begin(), text.end()));
+}
+
+Bytes TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name << " is missing";
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempDir::ReadText(const std::string& name) const {
+  const Bytes bytes = Read(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(path_ + "/" + name);
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void FaultyFileSystem::Plan::Check(Fault kind, const std::string& file_name) {
+  if (fired || kind != fault || !SameNameIgnoringCase(file_name, name)) return;
+  if (successes-- > 0) return;
+  fired = true;
+  throw Error(ErrorKind::kIo, file_name + ": injected failure");
+}
+
+void FaultyFileSystem::FailOn(Fault fault, std::string name, int successes) {
+  plan_ = std::make_shared<Plan>(Plan{fault, std::move(name), successes});
+}
+
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultyFileSystem::Plan> plan)
+      : base_(std::move(base)), plan_(std::move(plan)) {}
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    if (plan_) plan_->Check(Fault::kRead, base_->name());
+    return base_->Read(offset, out);
+  }
+  void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    if (plan_) plan_->Check(Fault::kWrite, base_->name());
+    base_->Write(offset, data);
+  }
+  uint64_t Size() override { return base_->Size(); }
+  void Close() override { base_->Close(); }
+  const std::string& name() const override { return base_->name(); }
+
+ private:
+  std::unique_ptr<File> base_;
+  std::shared_ptr<FaultyFileSystem::Plan> plan_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> FaultyFileSystem::Wrap(std::unique_ptr<File> file) {
+  return std::make_unique<FaultyFile>(std::move(file), plan_);
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenOrCreate(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kOpen, std::string(name));
+  return Wrap(base_.OpenOrCreate(name));
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenExisting(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kOpen, std::string(name));
+  return Wrap(base_.OpenExisting(name));
+}
+
+void FaultyFileSystem::Remove(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kRemove, std::string(name));
+  base_.Remove(name);
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string out;
+  char cell[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(cell, sizeof cell, "%02X", bytes[i]);
+    out += (i == 0 ? "" : (i % 16 == 0 ? "\n" : " "));
+    out += cell;
+  }
+  return out;
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,138 @@
+// The seams' test implementations: a fixed clock, a scripted random source, a
+// scripted keyboard, a tone recorder, a temporary game directory and a file
+// system that fails one chosen call. The virtual screen is the console's.
+#ifndef CORVANE_PLATFORM_TEST_SUPPORT_H_
+#define CORVANE_PLATFORM_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/tone.h"
+
+namespace corvane::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class FixedClock : public Clock {
+ public:
+  FixedClock() { Set(2026, 12, 12, 14, 30, 15, 0.25); }
+  // The time seen until the next Set; `fraction` is added to the seconds
+  // since midnight.
+  void Set(int year, int month, int day, int hour = 12, int minute = 0,
+           int second = 0, double fraction = 0);
+  LocalTime Now() override { return now_; }
+
+ private:
+  LocalTime now_;
+};
+
+// Hands out the numbers it was given, in order. Running out fails the test
+// and throws, ending the run under test.
+class ScriptedRandom : public Random {
+ public:
+  ScriptedRandom() = default;
+  explicit ScriptedRandom(std::vector<double> values) { Add(values); }
+  void Add(const std::vector<double>& values) { values_.insert(values_.end(), values.begin(), values.end()); }
+  void Seed(double seed) override { seeds_.push_back(seed); }
+  double Next() override;
+
+  const std::vector<double>& seeds() const { return seeds_; }
+  size_t remaining() const { return values_.size(); }
+
+ private:
+  std::deque<double> values_;
+  std::vector<double> seeds_;
+};
+
+// Gives the keys of its script, then reports the end of input.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  ScriptedKeyboard() = default;
+  explicit ScriptedKeyboard(const std::string& keys) { Type(keys); }
+  // Adds keys; "\r" is Enter and "\b" Backspace.
+  void Type(const std::string& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  std::optional<uint8_t> ReadKey() override;
+  size_t remaining() const { return keys_.size(); }
+
+ private:
+  std::deque<char> keys_;
+};
+
+class RecordingTone : public Tone {
+ public:
+  void Play(int frequency_hz, int ticks) override { tones_.emplace_back(frequency_hz, ticks); }
+  const std::vector<std::pair<int, int>>& tones() const { return tones_; }
+  void clear() { tones_.clear(); }
+
+ private:
+  std::vector<std::pair<int, int>> tones_;
+};
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, const Bytes& bytes) const;
+  void Write(const std::string& name, const std::string& text) const;
+  Bytes Read(const std::string& name) const;  // fails the test when missing
+  std::string ReadText(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  std::vector<std::string> Names() const;  // sorted
+
+ private:
+  std::string path_;
+};
+
+// What a FaultyFileSystem can be told to fail.
+enum class Fault { kOpen, kRead, kWrite, kRemove };
+
+// Passes every call to a real file system, but fails the chosen call on the
+// file of the given name (matched without regard to letter case): after
+// `successes` calls of that kind on that file have gone through, the next one
+// throws Error (kIo) without doing anything.
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& base) : base_(base) {}
+  void FailOn(Fault fault, std::string name, int successes = 0);
+  bool fired() const { return plan_ && plan_->fired; }
+
+  std::string Find(std::string_view name) override { return base_.Find(name); }
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override;
+  std::unique_ptr<File> OpenExisting(std::string_view name) override;
+  void Remove(std::string_view name) override;
+
+  struct Plan {
+    Fault fault;
+    std::string name;
+    int successes;
+    bool fired = false;
+    // Throws when this call is the one to fail.
+    void Check(Fault kind, const std::string& file_name);
+  };
+
+ private:
+  std::unique_ptr<File> Wrap(std::unique_ptr<File> file);
+  FileSystem& base_;
+  std::shared_ptr<Plan> plan_;
+};
+
+// Bytes as a readable hex dump, for failure messages.
+std::string Hex(const Bytes& bytes);
+
+}  // namespace corvane::testing
+
+#endif  // CORVANE_PLATFORM_TEST_SUPPORT_H_
