@@ -505,6 +505,7 @@ class SteppingClock : public Clock {
     ++readings_;
     return now;
   }
+  void Sleep(double) override {}
 
  private:
   int readings_ = 0;

@@ -23,6 +23,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+
+  // Waits for about `seconds` (used between tries of a lock held elsewhere).
+  virtual void Sleep(double seconds) = 0;
 };
 
 // The date as "mm-dd-yyyy", the form day numbers are computed from.

@@ -27,6 +27,14 @@ class SystemClock : public Clock {
         t.hour * 3600.0 + t.minute * 60.0 + t.second + ts.tv_nsec / 1e9;
     return t;
   }
+
+  void Sleep(double seconds) override {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
 };
 
 }  // namespace

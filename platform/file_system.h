@@ -28,6 +28,9 @@ class File {
 
   virtual uint64_t Size() = 0;
 
+  // Makes everything written to the file so far durable on the disk.
+  virtual void Sync() = 0;
+
   // Closes the file and reports what the system could not finish writing.
   // The destructor closes a file not closed before, quietly.
   virtual void Close() = 0;
@@ -39,6 +42,13 @@ class File {
 // Reads out.size() bytes at offset; bytes beyond the end of the file read as
 // zero. This is how the game's own files are read.
 void ReadZeroFilled(File& file, uint64_t offset, std::span<uint8_t> out);
+
+// An exclusive lock held by this process; released by its destructor, and by
+// the system when the process ends, however it ends.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
 
 // The directory the programs work in.
 class FileSystem {
@@ -58,8 +68,26 @@ class FileSystem {
   // none matches.
   virtual std::unique_ptr<File> OpenExisting(std::string_view name) = 0;
 
+  // Opens the matching file for reading only (Write throws Error); Error
+  // (kNotFound) when none matches. Creates nothing.
+  virtual std::unique_ptr<File> OpenForReading(std::string_view name) = 0;
+
   // Deletes the matching file; Error (kNotFound) when none matches.
   virtual void Remove(std::string_view name) = 0;
+
+  // Gives the file matching `from` the name `to`, replacing the file that
+  // matches `to` (under that file's name, if one does); Error (kNotFound)
+  // when no file matches `from`.
+  virtual void Rename(std::string_view from, std::string_view to) = 0;
+
+  // Makes the directory's own changes (files created, deleted, renamed)
+  // durable on the disk.
+  virtual void SyncDirectory() = 0;
+
+  // Takes the exclusive lock on the matching file, creating it empty under
+  // `name` when none matches; nullptr, at once, while another process (or
+  // another lock of this one) holds it. Never blocks.
+  virtual std::unique_ptr<FileLock> TryLock(std::string_view name) = 0;
 };
 
 // True when a and b are the same name apart from the letter case of a to z.

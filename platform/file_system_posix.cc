@@ -2,6 +2,7 @@
 // positioned access without a shared file position.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,8 @@ std::string Cause() { return std::strerror(errno); }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string name, std::string shown)
-      : fd_(fd), name_(std::move(name)), shown_(std::move(shown)) {}
+  PosixFile(int fd, std::string name, std::string shown, bool writable)
+      : fd_(fd), name_(std::move(name)), shown_(std::move(shown)), writable_(writable) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -45,6 +46,9 @@ class PosixFile : public File {
   }
 
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
     size_t done = 0;
     while (done < data.size()) {
       const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
@@ -68,6 +72,12 @@ class PosixFile : public File {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  void Sync() override {
+    if (::fsync(fd_) != 0) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot flush to the disk: " + Cause());
+    }
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
@@ -83,6 +93,16 @@ class PosixFile : public File {
   int fd_;
   std::string name_;   // as it stands in the directory
   std::string shown_;  // as error messages name it
+  bool writable_;
+};
+
+class PosixLock : public FileLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }  // closing the descriptor releases the lock
+
+ private:
+  int fd_;
 };
 
 class DirectoryFileSystem : public FileSystem {
@@ -118,7 +138,7 @@ class DirectoryFileSystem : public FileSystem {
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     std::string found = Find(name);
-    return Open(found.empty() ? std::string(name) : found, O_CREAT);
+    return Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
   }
 
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
@@ -126,7 +146,15 @@ class DirectoryFileSystem : public FileSystem {
     if (found.empty()) {
       throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
     }
-    return Open(found, 0);
+    return Open(found, O_RDWR);
+  }
+
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    std::string found = Find(name);
+    if (found.empty()) {
+      throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
+    }
+    return Open(found, O_RDONLY);
   }
 
   void Remove(std::string_view name) override {
@@ -139,21 +167,77 @@ class DirectoryFileSystem : public FileSystem {
     }
   }
 
+  void Rename(std::string_view from, std::string_view to) override {
+    const std::string source = Find(from);
+    if (source.empty()) {
+      throw Error(ErrorKind::kNotFound, Path(std::string(from)) + ": cannot rename: file not found");
+    }
+    std::string target = Find(to);
+    if (target.empty()) target = std::string(to);
+    if (::rename(Path(source).c_str(), Path(target).c_str()) != 0) {
+      throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
+    }
+  }
+
+  void SyncDirectory() override {
+    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      throw Error(ErrorKind::kIo, "cannot open the directory " + directory_ + ": " + Cause());
+    }
+    const int result = ::fsync(fd);
+    const std::string cause = Cause();
+    ::close(fd);
+    if (result != 0 && errno != EINVAL) {
+      throw Error(ErrorKind::kIo, "cannot flush the directory " + directory_ + ": " + cause);
+    }
+  }
+
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    std::unique_ptr<File> file = OpenOrCreate(name);
+    const std::string shown = Path(file->name());
+    file.reset();
+    const int fd = ::open(shown.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw Error(ErrorKind::kIo, shown + ": cannot open: " + Cause());
+    // flock locks belong to the open file description, so a second lock of
+    // this process is refused like another process's.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK) return nullptr;
+      errno = error;
+      throw Error(ErrorKind::kIo, shown + ": cannot lock: " + Cause());
+    }
+    return std::make_unique<PosixLock>(fd);
+  }
+
  private:
   std::string Path(const std::string& name) const {
     return directory_ == "." ? name : directory_ + "/" + name;
   }
 
-  std::unique_ptr<File> Open(const std::string& name, int extra_flags) {
+  // Opens a regular file only: a device, a directory or a FIFO in the game
+  // directory is refused (O_NONBLOCK keeps a FIFO from blocking the open).
+  std::unique_ptr<File> Open(const std::string& name, int flags) {
+    const std::string path = Path(name);
     int fd;
     do {
-      fd = ::open(Path(name).c_str(), O_RDWR | O_CLOEXEC | extra_flags, 0666);
+      fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+      if (errno == EISDIR) throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
       throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo,
-                  Path(name) + ": cannot open: " + Cause());
+                  path + ": cannot open: " + Cause());
     }
-    return std::make_unique<PosixFile>(fd, name, Path(name));
+    struct stat st;
+    const bool stat_ok = ::fstat(fd, &st) == 0;
+    if (!stat_ok || !S_ISREG(st.st_mode)) {
+      const std::string cause = stat_ok ? "not a regular file" : Cause();
+      ::close(fd);
+      throw Error(ErrorKind::kIo, path + ": cannot open: " + cause);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
   }
 
   std::string directory_;

@@ -96,8 +96,61 @@ TEST(FileSystem, AnOpenThatFailsNamesTheFileAndTheCause) {
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kIo);
     const std::string message = e.what();
-    EXPECT_NE(message.find("ALIENS.DAT: cannot open: Is a directory"), std::string::npos) << message;
+    EXPECT_NE(message.find("ALIENS.DAT: cannot open: not a regular file"), std::string::npos) << message;
   }
+}
+
+TEST(FileSystem, ReadingOnlyCreatesNothingAndRefusesWrites) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  EXPECT_THROW(fs->OpenForReading("TWOPENG.DAT"), Error);
+  EXPECT_TRUE(dir.Names().empty());
+  dir.Write("twopeng.dat", "abc");
+  std::filesystem::permissions(dir.path() + "/twopeng.dat", std::filesystem::perms::owner_read);
+  auto file = fs->OpenForReading("TWOPENG.DAT");
+  uint8_t byte[1];
+  EXPECT_EQ(file->Read(1, byte), 1u);
+  EXPECT_EQ(byte[0], 'b');
+  EXPECT_THROW(file->Write(0, byte), Error);
+}
+
+TEST(FileSystem, RefusesWhatIsNotARegularFile) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/TWSMF.DAT");
+  std::filesystem::create_symlink("/dev/zero", dir.path() + "/TWOPENG.DAT");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  for (const char* name : {"TWSMF.DAT", "TWOPENG.DAT"}) {
+    SCOPED_TRACE(name);
+    try {
+      fs->OpenForReading(name);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(FileSystem, RenameReplacesTheTargetWhateverItsCase) {
+  testing::TempDir dir;
+  dir.Write("missions.dat", "new");
+  dir.Write("MISSIONS.BAK", "old");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  fs->Rename("Missions.Dat", "Missions.Bak");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"MISSIONS.BAK"});
+  EXPECT_EQ(dir.ReadText("MISSIONS.BAK"), "new");
+  EXPECT_THROW(fs->Rename("Missions.Dat", "X"), Error);
+}
+
+TEST(FileSystem, ALockIsHeldUntilReleased) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto lock = fs->TryLock("Missions.Lck");
+  ASSERT_NE(lock, nullptr);
+  EXPECT_TRUE(dir.Exists("Missions.Lck"));
+  EXPECT_EQ(fs->TryLock("MISSIONS.LCK"), nullptr);
+  lock.reset();
+  EXPECT_NE(fs->TryLock("MISSIONS.LCK"), nullptr);
 }
 
 TEST(FileSystem, NamesCompareWithoutLetterCaseOfAToZOnly) {

@@ -116,6 +116,7 @@ class FaultyFile : public File {
     base_->Write(offset, data);
   }
   uint64_t Size() override { return base_->Size(); }
+  void Sync() override { base_->Sync(); }
   void Close() override { base_->Close(); }
   const std::string& name() const override { return base_->name(); }
 
@@ -138,6 +139,11 @@ std::unique_ptr<File> FaultyFileSystem::OpenOrCreate(std::string_view name) {
 std::unique_ptr<File> FaultyFileSystem::OpenExisting(std::string_view name) {
   if (plan_) plan_->Check(Fault::kOpen, std::string(name));
   return Wrap(base_.OpenExisting(name));
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenForReading(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kOpen, std::string(name));
+  return Wrap(base_.OpenForReading(name));
 }
 
 void FaultyFileSystem::Remove(std::string_view name) {

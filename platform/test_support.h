@@ -30,9 +30,13 @@ class FixedClock : public Clock {
   void Set(int year, int month, int day, int hour = 12, int minute = 0,
            int second = 0, double fraction = 0);
   LocalTime Now() override { return now_; }
+  // Waits for nothing; the time stands still.
+  void Sleep(double seconds) override { slept_ += seconds; }
+  double slept() const { return slept_; }
 
  private:
   LocalTime now_;
+  double slept_ = 0;
 };
 
 // Hands out the numbers it was given, in order. Running out fails the test
@@ -113,7 +117,11 @@ class FaultyFileSystem : public FileSystem {
   std::string Find(std::string_view name) override { return base_.Find(name); }
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override;
   std::unique_ptr<File> OpenExisting(std::string_view name) override;
+  std::unique_ptr<File> OpenForReading(std::string_view name) override;
   void Remove(std::string_view name) override;
+  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
+  void SyncDirectory() override { base_.SyncDirectory(); }
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 
   struct Plan {
     Fault fault;
