@@ -39,7 +39,8 @@ void EditParameters(EditorRun& run) {
                {"This is the value upon which the random generation of fighters, credits, and",
                 "other things which determine the difficulty of the missions are based on.",
                 "Enter a value from 1 to 20000."});
-      const std::optional<int16_t> value = Int16Entry(ReadAnswer(run, 5), 1, 20000);
+      const std::optional<int16_t> value =
+          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 5), 1, 20000));
       if (value) p.baseGenerationValue = *value;
       break;
     }
@@ -52,7 +53,8 @@ void EditParameters(EditorRun& run) {
                 "here. Note that since MISSIONS is run every time TW2002 is, you should set",
                 "this to something less than 20% for an average game, above 30% for a very active",
                 "game, and possibly higher for a game with more than 50 players."});
-      const std::optional<int16_t> value = Int16Entry(ReadAnswer(run, 3), 1, 100);
+      const std::optional<int16_t> value =
+          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 3), 1, 100));
       if (value) p.creationPercentage = static_cast<uint8_t>(*value);
       break;
     }

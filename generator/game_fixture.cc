@@ -8,6 +8,7 @@
 #include "common/real48.h"
 #include "common/startup.h"
 #include "common/subspace.h"
+#include "generator/command_line.h"
 
 namespace corvane::testing {
 
@@ -104,7 +105,7 @@ std::string GameFixture::Announcements() const {
 std::string GameFixture::RunWhole(const std::string& command_tail) {
   run = std::make_unique<GeneratorRun>(platform);
   try {
-    RunGenerator(*run, command_tail);
+    RunGenerator(*run, {.force = IsForceWord(command_tail)});
   } catch (const Error& e) {
     return e.what();
   }

@@ -50,7 +50,8 @@ class GameFixture : public ::testing::Test {
   std::vector<Message> Messages() const;
   std::string Announcements() const;  // TWOPENG.DAT whatever its case, "" when missing
 
-  // The whole run; returns the message of the error it ended with, or "".
+  // The whole run, forced when the tail is the word FORCE; returns the
+  // message of the error it ended with, or "".
   std::string RunWhole(const std::string& command_tail = "");
 
   // A run with its five files open and its parameters read, as the slot loop

@@ -249,4 +249,10 @@ std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory)
   return std::make_unique<DirectoryFileSystem>(directory);
 }
 
+std::string FullDirectoryName(const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::canonical(directory, error);
+  return error ? directory : full.string();
+}
+
 }  // namespace corvane
