@@ -72,7 +72,7 @@ class EditorTest : public ::testing::Test {
   // session in view.
   void Run(const std::string& keys, FileSystem* files = nullptr) {
     keyboard_.Type(keys);
-    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_};
+    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     RunEditor(run);
     EXPECT_EQ(keyboard_.remaining(), 0u);
@@ -114,6 +114,7 @@ class EditorTest : public ::testing::Test {
   VirtualScreen screen_{600, 80};
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;
+  testing::FixedClock clock_;
 };
 
 TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
@@ -134,7 +135,7 @@ TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
   EXPECT_EQ(screen_.cell(9, 21).color, kYellow);  // "Quit"
   EXPECT_EQ(screen_.row(), 10);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
-                                                    "TWDATA.DAT", "TWSMF.Dat"}));
+                                                    "Missions.Lck", "TWDATA.DAT", "TWSMF.Dat"}));
   EXPECT_EQ(Missions(), MissionFile({}));  // the editor's blank records: experience 0
   EXPECT_EQ(dir_.Read("TWSMF.Dat").size(), 0u);
 }
@@ -564,7 +565,7 @@ TEST_F(EditorTest, AFailedWriteEndsTheRunNamingTheFile) {
     testing::FaultyFileSystem faulty(*files_);
     faulty.FailOn(testing::Fault::kWrite, "missions.dat");
     keyboard_.Type(keys);
-    EditorPlatform platform{faulty, screen_, keyboard_, tone_};
+    EditorPlatform platform{faulty, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     try {
       RunEditor(run);

@@ -5,24 +5,33 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
-#include "generator/generator.h"
+#include "generator/locked_run.h"
 
 int main(int argc, char** argv) {
   using namespace corvane;
   std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
+  // Lines for the log, printed when the screen is done with.
+  std::vector<std::string> notes;
+  const auto print_notes = [&notes] {
+    for (const std::string& note : notes) std::fprintf(stderr, "missions: %s\n", note.c_str());
+  };
   try {
+    IgnoreFileSizeLimitSignal();
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
     std::unique_ptr<Clock> clock = NewSystemClock();
     std::unique_ptr<Random> random = NewMixedRandom();
     GeneratorPlatform platform{*files, *console, *clock, *random};
-    GeneratorRun run(platform);
-    RunGenerator(run, CommandTail(argc, argv));
+    RunGeneratorLocked(platform, CommandTail(argc, argv),
+                       [&notes](const std::string& note) { notes.push_back(note); });
     console->Finish();
+    print_notes();
     return 0;
   } catch (const std::exception& e) {
     console->Finish();
+    print_notes();
     std::fprintf(stderr, "missions: %s\n", e.what());
     return 1;
   }

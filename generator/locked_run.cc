@@ -1,0 +1,21 @@
+// Lock, finish, view, run, commit.
+#include "generator/locked_run.h"
+
+#include "platform/copy_on_write_file_system.h"
+#include "platform/error.h"
+
+namespace corvane {
+
+void RunGeneratorLocked(GeneratorPlatform& platform, std::string_view command_tail,
+                        const Report& report, double patience) {
+  const std::unique_ptr<FileLock> lock =
+      TakeMissionFile(platform.files, platform.console, platform.clock, report, patience);
+  if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
+  const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(platform.files);
+  GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random};
+  GeneratorRun run(on_view);
+  RunGenerator(run, command_tail);
+  CommitView(platform.files, *view, report);
+}
+
+}  // namespace corvane
