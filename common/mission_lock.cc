@@ -23,9 +23,11 @@ std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, C
                                           const Report& report, double patience) {
   std::unique_ptr<FileLock> lock = WaitForMissionLock(
       files, clock,
-      [&console] {
+      [&console, &report] {
         console.SetColor(kLightRed);
         console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
+        // The screen is cleared soon after: the log keeps it.
+        report(std::string(kLockFileName) + ": another run held the mission file; waited for it");
       },
       patience);
   if (lock) FinishJournal(files, report);

@@ -28,7 +28,8 @@ std::unique_ptr<FileLock> WaitForMissionLock(FileSystem& files, Clock& clock,
                                              double patience = kLockPatienceSeconds);
 
 // What both programs do before they touch the game's files: take the lock,
-// saying once on the console that they wait while another run holds it, and
+// saying once on the console (and in the report) that they wait while
+// another run holds it, and
 // finish the journal a stopped run left. nullptr when the lock is still held
 // after the wait.
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
