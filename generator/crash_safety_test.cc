@@ -27,21 +27,6 @@ using Files = std::map<std::string, Bytes>;
 
 const int32_t kToday = DayNumber("12-12-2026");  // the fixed clock's day
 
-MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
-                      int32_t start_day) {
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = type;
-  m.missionSubType = subtype;
-  m.missionLength = 5;
-  m.recipient = recipient;
-  m.target = target;
-  m.experienceReward = 250;
-  m.alignmentReward = 40;
-  m.creditReward = 55000;
-  m.startDay = start_day;
-  return m;
-}
-
 // The roll, a taunt for each failed rescue, then plenty for the creation.
 std::vector<double> Draws() {
   std::vector<double> draws = {0.95, 0.95, 0.0, 0.0};
@@ -73,11 +58,11 @@ class CrashSafetyTest : public testing::GameFixture {
     dir.Write("TWSMF.Dat", Bytes{});
     SendSubspaceMessage(*files->OpenExisting("TWSMF.Dat"), clock, "An old message", 2, 1);
     SendSubspaceMessage(*files->OpenExisting("TWSMF.Dat"), clock, "Another", 3, 1);
-    WriteMissionFile({Mission(1, kFerrengi, 2, NameTarget("Vuji Faevvus"), kToday - 5),
-                      Mission(1, kAlien, 3, NameTarget("Axia Najapi"), kToday - 5),
-                      Mission(1, kFighters, 2, SectorTarget(42), kToday - 5),
-                      Mission(3, kPort, 2, SectorTarget(200), kToday - 6),
-                      Mission(3, kPlanet, 3, SectorTarget(42), kToday - 6)});
+    WriteMissionFile({testing::TestMission(1, kFerrengi, 2, NameTarget("Vuji Faevvus"), kToday - 5),
+                      testing::TestMission(1, kAlien, 3, NameTarget("Axia Najapi"), kToday - 5),
+                      testing::TestMission(1, kFighters, 2, SectorTarget(42), kToday - 5),
+                      testing::TestMission(3, kPort, 2, SectorTarget(200), kToday - 6),
+                      testing::TestMission(3, kPlanet, 3, SectorTarget(42), kToday - 6)});
     before_ = Snapshot();
   }
 
