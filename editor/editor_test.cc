@@ -73,7 +73,7 @@ class EditorTest : public ::testing::Test {
   // session in view.
   void Run(const std::string& keys, FileSystem* files = nullptr) {
     keyboard_.Type(keys);
-    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_};
+    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     RunEditor(run);
     EXPECT_EQ(keyboard_.remaining(), 0u);
@@ -115,6 +115,7 @@ class EditorTest : public ::testing::Test {
   VirtualScreen screen_{600, 80};
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;
+  testing::FixedClock clock_;
 };
 
 TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
@@ -135,7 +136,7 @@ TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
   EXPECT_EQ(screen_.cell(9, 21).color, kYellow);  // "Quit"
   EXPECT_EQ(screen_.row(), 10);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
-                                                    "TWDATA.DAT", "TWSMF.Dat"}));
+                                                    "Missions.Lck", "TWDATA.DAT", "TWSMF.Dat"}));
   EXPECT_EQ(Missions(), MissionFile({}));  // the editor's blank records: experience 0
   EXPECT_EQ(dir_.Read("TWSMF.Dat").size(), 0u);
 }
@@ -574,7 +575,7 @@ TEST_F(EditorTest, AFailedWriteEndsTheRunNamingTheFile) {
     testing::FaultyFileSystem faulty(*files_);
     faulty.FailOn(testing::Fault::kWrite, "missions.dat");
     keyboard_.Type(keys);
-    EditorPlatform platform{faulty, screen_, keyboard_, tone_};
+    EditorPlatform platform{faulty, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     try {
       RunEditor(run);
@@ -585,6 +586,61 @@ TEST_F(EditorTest, AFailedWriteEndsTheRunNamingTheFile) {
     }
     EXPECT_TRUE(faulty.fired());
   }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A run of missions that works on the mission file just as the editor is
+// about to write: it settles the slot or still holds the lock. The editor's
+// start-up takes the lock first; the run comes at the next.
+class RunBetweenDisplayAndWrite : public testing::FaultyFileSystem {
+ public:
+  enum What { kSettlesSlot3, kHoldsTheLock };
+  RunBetweenDisplayAndWrite(FileSystem& base, What what)
+      : FaultyFileSystem(base), base_(base), what_(what) {}
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    if (++locks_ == 1) return base_.TryLock(name);
+    if (what_ == kHoldsTheLock) return nullptr;
+    if (locks_ == 2) {
+      WriteMissionRecord(*base_.OpenExisting("Missions.Dat"), 3, BlankMissionRecord(2));
+    }
+    return base_.TryLock(name);
+  }
+
+ private:
+  FileSystem& base_;
+  What what_;
+  int locks_ = 0;
+};
+
+TEST_F(EditorTest, AChangeToASlotARunSettledMeanwhileIsNotWritten) {
+  const MissionRecord mission = Mission(1, 1, NameTarget("A Ferrengi"));
+  dir_.Write("MISSIONS.DAT", MissionFile({{3, mission}}));
+  RunBetweenDisplayAndWrite files(*files_, RunBetweenDisplayAndWrite::kSettlesSlot3);
+  Run("e3\rl5\r", &files);
+  const RecordBytes settled = EncodeMissionRecord(BlankMissionRecord(2));
+  EXPECT_EQ(Hex(SlotBytes(3)), Hex(Bytes(settled.begin(), settled.end())));
+  const std::vector<int> refusals = RowsStartingWith(
+      "Not saved: a run of missions changed this mission meanwhile; here it is now.");
+  ASSERT_EQ(refusals.size(), 1u);
+  // The slot as it now is, shown again below the line.
+  EXPECT_EQ(screen_.RowText(refusals[0] + 3), "Mission Number : 3");
+  EXPECT_EQ(screen_.RowText(refusals[0] + 4).find("Inactive") != std::string::npos, true)
+      << screen_.RowText(refusals[0] + 4);
+}
+
+TEST_F(EditorTest, WhileARunHoldsTheLockTheEditorWaitsThenWritesNothing) {
+  dir_.Write("MISSIONS.DAT", MissionFile({}));
+  RunBetweenDisplayAndWrite files(*files_, RunBetweenDisplayAndWrite::kHoldsTheLock);
+  Run("e3\rl5\r", &files);
+  EXPECT_EQ(Missions(), MissionFile({}));
+  EXPECT_EQ(RowsStartingWith("Another run is using MISSIONS.DAT; waiting for it to finish...").size(), 1u);
+  EXPECT_EQ(RowsStartingWith("Not saved: a run of missions still holds MISSIONS.DAT.").size(), 1u);
+  EXPECT_NEAR(clock_.slept(), 60, 0.01);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/terminal_keyboard.h"
 #include "editor/command_line.h"
@@ -17,29 +19,30 @@ int main(int argc, char** argv) {
   std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
   std::unique_ptr<Tone> tone = NewTerminalTone();
   std::unique_ptr<TerminalKeyboard> keyboard;
-  std::string warning;
+  // Lines for the log, printed when the screen is done with.
+  std::vector<std::string> notes;
+  const auto print_notes = [&notes] {
+    for (const std::string& note : notes) std::fprintf(stderr, "Pellork: %s\n", note.c_str());
+  };
   try {
+    IgnoreFileSizeLimitSignal();
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
+    std::unique_ptr<Clock> clock = NewSystemClock();
     keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); });
-    EditorPlatform platform{*files, *console, *keyboard, *tone};
+    EditorPlatform platform{*files, *console, *keyboard, *tone, *clock};
     EditorRun run(platform);
-    try {
-      RunEditor(run);
-    } catch (...) {
-      warning = MissionsBackupWarning(run.files);
-      throw;
-    }
-    warning = MissionsBackupWarning(run.files);
+    run.report = [&notes](const std::string& note) { notes.push_back(note); };
+    RunEditor(run);
     keyboard->Restore();
     console->Finish();
-    if (!warning.empty()) std::fprintf(stderr, "Pellork: %s\n", warning.c_str());
+    print_notes();
     return 0;
   } catch (const std::exception& e) {
     if (keyboard) keyboard->Restore();
     console->Finish();
+    print_notes();
     std::fprintf(stderr, "Pellork: %s\n", e.what());
-    if (!warning.empty()) std::fprintf(stderr, "Pellork: %s\n", warning.c_str());
     return 1;
   }
 }

@@ -294,7 +294,7 @@ bool ChangeTarget(EditorRun& run) {
 }
 
 // Carries out the command of one key on the current slot.
-void Command(EditorRun& run, uint8_t key, int& slot, bool& leave) {
+void Command(EditorRun& run, uint8_t key, int& slot, bool& leave, const RecordBytes& shown) {
   Console& console = run.platform.console;
   const auto echo = [&](std::string_view text) {
     console.SetColor(kYellow);
@@ -348,7 +348,7 @@ void Command(EditorRun& run, uint8_t key, int& slot, bool& leave) {
     default:
       break;
   }
-  if (changed) WriteMissionRecord(*run.files.missions, slot, run.working);
+  if (changed) WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
 }
 
 }  // namespace
@@ -366,12 +366,13 @@ void EditMissions(EditorRun& run) {
   }
   bool leave = false;
   while (!leave) {
-    run.working = ReadMissionRecord(*run.files.missions, slot);
+    const RecordBytes shown = ReadRecord(*run.files.missions, slot);
+    run.working = DecodeMissionRecord(shown);
     console.PrintLine("");
     ShowRecord(run, slot);
     const uint8_t key =
         SelectionPrompt(run.platform, "Your Selection(Q = Quit, [ = Back, ] = Forward) ? ");
-    Command(run, key, slot, leave);
+    Command(run, key, slot, leave, shown);
     console.PrintLine("");
   }
 }

@@ -24,7 +24,8 @@ void EditParameters(EditorRun& run) {
   Console& console = run.platform.console;
   ParameterRecord& p = run.parameters;
   console.PrintLine("");
-  p = ReadParameterRecord(*run.files.missions);
+  const RecordBytes shown = ReadRecord(*run.files.missions, kParameterRecordNumber);
+  p = DecodeParameterRecord(shown);
 
   DrawFieldLabel(console, "P", "Percentage Chance to Create a Mission");
   console.PrintLine(PrintNumber(p.creationPercentage));
@@ -62,7 +63,9 @@ void EditParameters(EditorRun& run) {
       break;
   }
   // Written back on every visit, changed or not.
-  WriteParameterRecord(*run.files.missions, p);
+  if (!WriteRecordIfUnchanged(run, kParameterRecordNumber, shown, EncodeParameterRecord(p))) {
+    p = ReadParameterRecord(*run.files.missions);
+  }
   console.PrintLine("");
 }
 

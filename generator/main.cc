@@ -5,38 +5,38 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "generator/command_line.h"
-#include "generator/generator.h"
+#include "generator/locked_run.h"
 
 int main(int argc, char** argv) {
   using namespace corvane;
   const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
   if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
   std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
-  std::string warning;
+  // Lines for the log, printed when the screen is done with.
+  std::vector<std::string> notes;
+  const auto print_notes = [&notes] {
+    for (const std::string& note : notes) std::fprintf(stderr, "missions: %s\n", note.c_str());
+  };
   try {
+    IgnoreFileSizeLimitSignal();
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
     std::unique_ptr<Clock> clock = NewSystemClock();
     std::unique_ptr<Random> random = NewMixedRandom();
     GeneratorPlatform platform{*files, *console, *clock, *random};
-    GeneratorRun run(platform);
-    try {
-      RunGenerator(run, command_line.options);
-    } catch (...) {
-      warning = MissionsBackupWarning(run.files);
-      throw;
-    }
-    warning = MissionsBackupWarning(run.files);
+    RunGeneratorLocked(platform, command_line.options,
+                       [&notes](const std::string& note) { notes.push_back(note); });
     console->Finish();
-    if (!warning.empty()) std::fprintf(stderr, "missions: %s\n", warning.c_str());
+    print_notes();
     return 0;
   } catch (const std::exception& e) {
     console->Finish();
+    print_notes();
     std::fprintf(stderr, "missions: %s\n", e.what());
-    if (!warning.empty()) std::fprintf(stderr, "missions: %s\n", warning.c_str());
     return 1;
   }
 }
