@@ -75,6 +75,8 @@ void CreateMission(GeneratorRun& run, int slot) {
   Console& console = run.platform.console;
   MissionRecord& mission = run.working;
 
+  // The kill lines already announced are older than this mission.
+  SetCreationMarker(mission, AnnouncementFileLength(run.platform.files));
   mission.missionLength = static_cast<uint8_t>(Draw(random, 25, 1));
 
   // The header line of an announcement carries the date as a counted text:

@@ -78,6 +78,7 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
   if (IsForceWord(command_tail)) run.creationPending = true;
 
+  PrepareAnnouncementSearches(run);
   run.missionCreated = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     run.slot = static_cast<int16_t>(slot);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -37,6 +38,7 @@ struct GeneratorRun {
   bool creationPending = false;   // the run still has to create its mission
   bool missionCreated = false;    // it has done so
   int16_t slot = 0;               // the slot being processed, 1 to 50
+  AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
 };
 
 // The whole run: files, banner, mission file check, player count, creation
