@@ -143,7 +143,8 @@ void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   std::unique_ptr<File> file = files.OpenOrCreate(create_as);
-  file->Write(file->Size(), std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  file->Write(file->Size(),
+              std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   file->Close();
 }
 
@@ -277,8 +278,12 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
     FindAnnouncement(
         files, text, context,
         [&](std::string_view before) {
-          for (size_t i = 0; i < names.size() && (first < 0 || i < static_cast<size_t>(first)); ++i) {
-            if (NameStandsBefore(before, names[i])) first = static_cast<int>(i);
+          const size_t end = first < 0 ? names.size() : static_cast<size_t>(first);
+          for (size_t i = 0; i < end; ++i) {
+            if (NameStandsBefore(before, names[i])) {
+              first = static_cast<int>(i);
+              break;
+            }
           }
           return first == 0;  // none can come before it
         },

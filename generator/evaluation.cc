@@ -271,6 +271,8 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
   File& twdata = *run.files.twdata;
   AnnouncementPass& pass = run.announcementPass;
   const int32_t today = Today(run);
+  std::vector<std::string> everyone;  // the active players' names, once read
+  bool everyone_read = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
     if (mission.missionType != kSearchAndDestroy || Expired(mission, today)) continue;
@@ -280,10 +282,11 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
       case kFerrengi:
       case kAlien:
         if (r == 0) {
-          const DestroyerSearch destroyer = PublicDestroyerSearch(run, mission);
-          if (destroyer.players.empty()) break;
+          if (!everyone_read) everyone = PublicDestroyerSearch(run, mission).names;
+          everyone_read = true;
+          if (everyone.empty()) break;
           pass.Add(PublicKillText(mission), {""});
-          pass.Add(destroyer.text, destroyer.names);
+          pass.Add(DestroyedShipText("", TargetName(mission)), everyone);
         } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
           pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""});
         }

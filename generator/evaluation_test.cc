@@ -748,7 +748,8 @@ class ReadOnlyAnnouncements : public FileSystem {
 TEST_F(EvaluationTest, AReadOnlyAnnouncementFileIsSearched) {
   const MissionRecord personal = Mission(1, kAlien, 3, kAxia);
   const MissionRecord public_mission = Mission(1, kFerrengi, 0, kVuji);
-  MakeGame(personal, {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n"});
+  MakeGame(personal,
+           {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n"});
   WriteMissionFile({personal, public_mission});
   ReadOnlyAnnouncements read_only(*files);
   GeneratorPlatform seams{read_only, screen, clock, random};
@@ -789,7 +790,8 @@ TEST_F(EvaluationTest, OnlyAKillAfterTheCreationMarkerCompletes) {
         SetCreationMarker(mission, c.marker);
         MakeGame(mission, {.news = c.news.c_str()});
         Evaluate(prepared);
-        EXPECT_EQ(Slot(kSlot), c.completed ? BlankMissionRecord(kGeneratorBlankExperience) : mission);
+        EXPECT_EQ(Slot(kSlot),
+                  c.completed ? BlankMissionRecord(kGeneratorBlankExperience) : mission);
         // Kel is paid for a public mission too, as its destroyer.
         ExpectStanding(3, c.completed ? Standing{static_cast<int16_t>(kKel.experience + 250),
                                                  static_cast<int16_t>(kKel.alignment + 40),
