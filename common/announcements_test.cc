@@ -193,27 +193,14 @@ TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
 
 // A file system that counts the bytes read from the files it opens for
 // reading, and keeps the largest read asked for.
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public testing::ForwardingFileSystem {
  public:
-  explicit CountingFileSystem(FileSystem& base) : base_(base) {}
+  explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
   uint64_t read() const { return read_; }
   size_t largest() const { return largest_; }
 
-  std::string Find(std::string_view name) override { return base_.Find(name); }
-  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
-    return base_.OpenOrCreate(name);
-  }
-  std::unique_ptr<File> OpenExisting(std::string_view name) override {
-    return base_.OpenExisting(name);
-  }
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
-    return std::make_unique<Counted>(base_.OpenForReading(name), read_, largest_);
-  }
-  void Remove(std::string_view name) override { base_.Remove(name); }
-  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
-  void SyncDirectory() override { base_.SyncDirectory(); }
-  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
-    return base_.TryLock(name);
+    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_);
   }
 
  private:
@@ -240,7 +227,6 @@ class CountingFileSystem : public FileSystem {
     uint64_t& read_;
     size_t& largest_;
   };
-  FileSystem& base_;
   uint64_t read_ = 0;
   size_t largest_ = 0;
 };

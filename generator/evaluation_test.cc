@@ -714,26 +714,16 @@ TEST_F(EvaluationTest, AMissingAnnouncementFileSearchesAsEmpty) {
 
 // Passes every call on, but refuses to open the announcement file for
 // writing: the game may keep it read-only.
-class ReadOnlyAnnouncements : public FileSystem {
+class ReadOnlyAnnouncements : public testing::ForwardingFileSystem {
  public:
-  explicit ReadOnlyAnnouncements(FileSystem& base) : base_(base) {}
-  std::string Find(std::string_view name) override { return base_.Find(name); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     Refuse(name);
-    return base_.OpenOrCreate(name);
+    return ForwardingFileSystem::OpenOrCreate(name);
   }
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
     Refuse(name);
-    return base_.OpenExisting(name);
-  }
-  std::unique_ptr<File> OpenForReading(std::string_view name) override {
-    return base_.OpenForReading(name);
-  }
-  void Remove(std::string_view name) override { base_.Remove(name); }
-  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
-  void SyncDirectory() override { base_.SyncDirectory(); }
-  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
-    return base_.TryLock(name);
+    return ForwardingFileSystem::OpenExisting(name);
   }
 
  private:
@@ -742,7 +732,6 @@ class ReadOnlyAnnouncements : public FileSystem {
       throw Error(ErrorKind::kIo, std::string(name) + ": Permission denied");
     }
   }
-  FileSystem& base_;
 };
 
 TEST_F(EvaluationTest, AReadOnlyAnnouncementFileIsSearched) {
