@@ -40,6 +40,16 @@ MissionRecord DecodeMissionRecord(const RecordBytes& b) {
   return r;
 }
 
+uint32_t CreationMarker(const MissionRecord& record) {
+  return static_cast<uint32_t>(GetInt32(record.spare.data()));
+}
+
+void SetCreationMarker(MissionRecord& record, uint64_t announcement_length) {
+  const uint32_t marker =
+      announcement_length <= UINT32_MAX ? static_cast<uint32_t>(announcement_length) : 0;
+  PutInt32(record.spare.data(), static_cast<int32_t>(marker));
+}
+
 RecordBytes EncodeParameterRecord(const ParameterRecord& r) {
   using namespace parameter_field;
   RecordBytes b{};

@@ -67,6 +67,14 @@ struct MissionRecord {
   bool operator==(const MissionRecord&) const = default;
 };
 
+// The creation marker: in every mission the generator creates, the spare
+// bytes hold the length of the announcement file when the creation began
+// (unsigned 32-bit), so that a kill line older than the mission never
+// completes it. 0, as in missions the editor makes, means the whole file.
+uint32_t CreationMarker(const MissionRecord& record);
+// Stores the length; 0 for a file of 4 GiB or longer.
+void SetCreationMarker(MissionRecord& record, uint64_t announcement_length);
+
 // Field offsets of the parameter record.
 namespace parameter_field {
 constexpr int kReserved = 0;

@@ -107,6 +107,8 @@ bool CreateMission(GeneratorRun& run, int slot) {
   MissionRecord& mission = run.working;
   const MissionRecord free_slot = mission;
 
+  // The kill lines already announced are older than this mission.
+  SetCreationMarker(mission, AnnouncementFileLength(run.platform.files));
   mission.missionLength = static_cast<uint8_t>(Draw(random, 25, 1));
 
   // The header line of an announcement carries the date as a counted text:

@@ -72,7 +72,7 @@ const char kDate[] = "12/12/38";
 constexpr int kSlot = 3;  // slots 1 and 2 hold missions
 
 // A free slot whose bytes are not those of a blank record: creation sets
-// every field but the spare bytes, which keep their values.
+// every field, the spare bytes to the creation marker.
 MissionRecord FreeSlot() {
   MissionRecord free = BlankMissionRecord(kGeneratorBlankExperience);
   free.recipient = 9;
@@ -97,6 +97,7 @@ MissionRecord Mission(uint8_t type, uint8_t sub_type, uint8_t length, uint8_t re
   r.alignmentReward = alignment;
   r.creditReward = credits;
   r.startDay = start_day;
+  SetCreationMarker(r, 0);  // no announcement file before the creation
   return r;
 }
 
@@ -255,7 +256,8 @@ class CreationTest : public testing::GameFixture {
 
 TEST_F(CreationTest, APublicFerrengiMissionIsAnnounced) {
   Prepare({});
-  dir.Write("TWOpenG.Dat", std::string("~1An older line\r\n"));
+  const std::string older = "~1An older line\r\n";
+  dir.Write("TWOpenG.Dat", older);
   Create({
       0.5,    // length 13
       0.99,   // no players: k = 0, everyone
@@ -267,7 +269,10 @@ TEST_F(CreationTest, APublicFerrengiMissionIsAnnounced) {
       0.625,  // experience 126
       0.5,    // row 3
   });
-  ExpectSlot(Mission(1, 1, 13, 0, PilotTarget("Xijivech Javvacti"), 126, 351, 187220));
+  // The creation marker: the length of the file before the announcement.
+  MissionRecord created = Mission(1, 1, 13, 0, PilotTarget("Xijivech Javvacti"), 126, 351, 187220);
+  SetCreationMarker(created, older.size());
+  ExpectSlot(created);
   ExpectFile(kFerrengiFileName,
              {{2800, Join({Name("Xijivech Javvacti", 25), Name("Levvijoef Nuachoav", 25),
                            Int16(134), Int16(851), Int16(0), Int16(0), Int16(0),

@@ -141,6 +141,21 @@ void FailMission(GeneratorRun& run, int slot) {
   ApplyFailurePenalty(run);
 }
 
+// The lines of the game that complete a public Ferrengi or Alien mission and
+// an occupied Star Port mission.
+std::string PublicKillText(const MissionRecord& mission) {
+  return "DESTROYED ~1" + TargetName(mission);
+}
+std::string PortKillText(File& twdata, const MissionRecord& mission) {
+  return ReadPlayerName(twdata, mission.recipient) + "~6 DESTROYED ~5the Star Port in sector ~2" +
+         std::to_string(TargetSector(mission));
+}
+
+// Whether the game announced `text` since the mission was created.
+bool Announced(GeneratorRun& run, const std::string& text) {
+  return run.announcementPass.Contains(run.platform.files, text, CreationMarker(run.working));
+}
+
 // Ferrengi and Alien: the game's announcement of the pilot's destruction.
 bool CheckShipDestroyed(GeneratorRun& run, int slot) {
   const MissionRecord& mission = run.working;
@@ -155,7 +170,7 @@ bool CheckShipDestroyed(GeneratorRun& run, int slot) {
     for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
       if (IsActivePlayer(twdata, p)) active.push_back(p);
     }
-    if (active.empty() || !ContainsAnnouncement(run.platform.files, "DESTROYED ~1" + target_name)) {
+    if (active.empty() || !Announced(run, PublicKillText(mission))) {
       return false;
     }
     for (int p : active) {
@@ -178,8 +193,7 @@ bool CheckShipDestroyed(GeneratorRun& run, int slot) {
     TerminateMission(run, slot, "  Chosen player nonexistent--Terminating Mission");
     return false;
   }
-  if (!ContainsAnnouncement(run.platform.files,
-                            DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {
+  if (!Announced(run, DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {
     return false;
   }
   SendMessage(run, thanks, r, 1);
@@ -211,11 +225,7 @@ bool CheckCompletion(GeneratorRun& run, int slot) {
                     r, 1);
         return true;
       case kPort:
-        if (!occupied_sector ||
-            !ContainsAnnouncement(run.platform.files,
-                                  ReadPlayerName(twdata, r) +
-                                      "~6 DESTROYED ~5the Star Port in sector ~2" +
-                                      std::to_string(s))) {
+        if (!occupied_sector || !Announced(run, PortKillText(twdata, mission))) {
           return false;
         }
         SendMessage(run, "~EThank you for destroying the occupied Star Port!", r, 1);
@@ -256,6 +266,41 @@ bool Expired(const MissionRecord& mission, int32_t today) {
 }
 
 }  // namespace
+
+void PrepareAnnouncementSearches(GeneratorRun& run) {
+  File& twdata = *run.files.twdata;
+  AnnouncementPass& pass = run.announcementPass;
+  const int32_t today = Today(run);
+  std::vector<std::string> everyone;  // the active players' names, once read
+  bool everyone_read = false;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
+    if (mission.missionType != kSearchAndDestroy || Expired(mission, today)) continue;
+    const int r = mission.recipient;
+    const int s = TargetSector(mission);
+    switch (mission.missionSubType) {
+      case kFerrengi:
+      case kAlien:
+        if (r == 0) {
+          if (!everyone_read) everyone = PublicDestroyerSearch(run, mission).names;
+          everyone_read = true;
+          if (everyone.empty()) break;
+          pass.Add(PublicKillText(mission), {""});
+          pass.Add(DestroyedShipText("", TargetName(mission)), everyone);
+        } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
+          pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""});
+        }
+        break;
+      case kPort:
+        if (s >= kFirstOccupiedSector && s <= kLastOccupiedSector) {
+          pass.Add(PortKillText(twdata, mission), {""});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 void EvaluateMission(GeneratorRun& run, int slot) {
   const int32_t today = Today(run);

@@ -59,6 +59,7 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
   if (options.force) run.creationPending = true;
 
+  PrepareAnnouncementSearches(run);
   run.missionCreated = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     run.slot = static_cast<int16_t>(slot);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -46,6 +47,7 @@ struct GeneratorRun {
   // drew holds the target of an active mission: that mission's slot and kind.
   int16_t blockingSlot = 0;
   uint8_t blockedSubType = 0;
+  AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
 };
 
 // The whole run: files, banner, mission file check, player count, creation

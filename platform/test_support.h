@@ -101,6 +101,32 @@ class TempDir {
   std::string path_;
 };
 
+// Passes every call to another file system; a test overrides the calls it
+// watches or changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& base) : base_(base) {}
+  std::string Find(std::string_view name) override { return base_.Find(name); }
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    return base_.OpenOrCreate(name);
+  }
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    return base_.OpenExisting(name);
+  }
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return base_.OpenForReading(name);
+  }
+  void Remove(std::string_view name) override { base_.Remove(name); }
+  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
+  void SyncDirectory() override { base_.SyncDirectory(); }
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    return base_.TryLock(name);
+  }
+
+ private:
+  FileSystem& base_;
+};
+
 // What a FaultyFileSystem can be told to fail.
 enum class Fault { kOpen, kRead, kWrite, kRemove };
 
