@@ -152,7 +152,9 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
         .End();
   }
 
-  Heading(w, "Announcements (the last " + std::to_string(report.announcements.size()) + " lines)");
+  const size_t lines = report.announcements.size();
+  Heading(w, lines == 1 ? "Announcements (the last line)"
+                        : "Announcements (the last " + std::to_string(lines) + " lines)");
   if (report.announcements.empty()) w.Color(kText).Own("  none").End();
   for (const std::string& line : report.announcements) w.Own("  ").Game(line).End();
 

@@ -141,7 +141,7 @@ TEST_F(ShowTest, PlainTextOfAGame) {
   EXPECT_EQ(text.find("Players"), std::string::npos) << text;
   EXPECT_NE(text.find("Subspace messages (the last 1)\n  12/12/38 02:30:15 PM  to #2 Zyra:"),
             std::string::npos) << text;
-  EXPECT_NE(text.find("(the last 1 lines)\n  Zyra DESTROYED"), std::string::npos) << text;
+  EXPECT_NE(text.find("(the last line)\n  Zyra DESTROYED"), std::string::npos) << text;
 }
 
 TEST_F(ShowTest, OnATerminalTheColourCodesBecomeColours) {
