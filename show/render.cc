@@ -265,14 +265,19 @@ nlohmann::json ReportJson(const Report& report) {
         {"warning", VerdictText(m.verdict).empty() ? json(nullptr) : json(VerdictText(m.verdict))},
     });
   }
+  // A line sent to a player, as the game stamped it.
+  auto sent = [&](const std::string& text, int recipient, const std::string& name,
+                  const std::string& date_text, const std::string& time_text) {
+    json entry = game(text);
+    entry["recipient"] = recipient;
+    entry["recipientName"] = name.empty() ? json(nullptr) : json(utf8(name));
+    entry["date"] = date_text;
+    entry["time"] = time_text;
+    return entry;
+  };
   out["messages"] = json::array();
   for (const MessageEntry& m : report.messages) {
-    json entry = game(m.text);
-    entry["recipient"] = m.recipient;
-    entry["recipientName"] = m.recipientName.empty() ? json(nullptr) : json(utf8(m.recipientName));
-    entry["date"] = m.date;
-    entry["time"] = m.time;
-    out["messages"].push_back(entry);
+    out["messages"].push_back(sent(m.text, m.recipient, m.recipientName, m.date, m.time));
   }
   out["announcements"] = json::array();
   for (const std::string& line : report.announcements) out["announcements"].push_back(game(line));
@@ -284,11 +289,7 @@ nlohmann::json ReportJson(const Report& report) {
   }
   out["completions"] = json::array();
   for (const CompletionEntry& c : report.completions) {
-    json entry = game(c.what);
-    entry["recipient"] = c.recipient;
-    entry["recipientName"] = c.recipientName.empty() ? json(nullptr) : json(utf8(c.recipientName));
-    entry["date"] = c.date;
-    entry["time"] = c.time;
+    json entry = sent(c.what, c.recipient, c.recipientName, c.date, c.time);
     entry["experience"] = c.experience;
     entry["alignment"] = c.alignment;
     entry["credits"] = c.credits;
