@@ -93,6 +93,23 @@ TEST(ShowProgram, ReadsAndChangesNothing) {
   EXPECT_TRUE(empty.Names().empty());
 }
 
+// On a terminal (a pseudo-terminal of script(1)), the game's colour codes
+// become colours.
+TEST(ShowProgram, OnATerminalTheColourCodesAreColours) {
+  if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  testing::TempDir dir;
+  MakeGame(dir);
+  const Result r = Show(dir, "");  // the same run into a file: no escapes
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  testing::TempDir output;
+  const std::string line = "cd '" + dir.path() + "' && script -qec '" + SHOW_PROGRAM +
+                           " --cp437' /dev/null > '" + output.path() + "/out' 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string out = output.ReadText("out");
+  EXPECT_NE(out.find("\x1b[0;91mWelcome.\x1b[0m"), std::string::npos) << out;
+  EXPECT_EQ(out.find("~C"), std::string::npos) << out;
+}
+
 TEST(ShowProgram, HelpVersionAndTheBulletin) {
   testing::TempDir dir;
   MakeGame(dir);
