@@ -172,7 +172,7 @@ TEST_F(ShowTest, TheBulletinNamesNoPersonalRecipient) {
   const std::string bulletin = RenderBulletin(Build());
   auto has = [&](const std::string& text) { return bulletin.find(text) != std::string::npos; };
   EXPECT_TRUE(has("Fighters: " + AnsiColorSequence(kYellow) + "sector 42")) << bulletin;
-  EXPECT_TRUE(has("10 days left") || has("no time limit")) << bulletin;
+  EXPECT_TRUE(has("reward 250 experience, 40 alignment, 55000 credits, no time limit")) << bulletin;
   EXPECT_TRUE(has("and 3 personal missions under way")) << bulletin;
   EXPECT_FALSE(has("Zyra")) << bulletin;  // a recipient and a destroyer, nowhere paid
   EXPECT_FALSE(has("Vuji")) << bulletin;
