@@ -1,10 +1,11 @@
 # The two set-up commands of the README, and the rest of the routine work.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench sanitize clean
+.PHONY: all build test demo bench sanitize clean install package
 
 all: build
 
@@ -17,6 +18,15 @@ test: build
 
 demo: build
 	demo/run-demo $(BUILD)
+
+# The programs, their manual pages and the README under PREFIX (DESTDIR is
+# honoured for staging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench:
 	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON -DCORVANE_WERROR=ON

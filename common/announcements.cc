@@ -59,6 +59,11 @@ uint32_t Key(const char* bytes) {
 
 size_t KeyHash(uint32_t key) { return (key * 2654435761u) >> 16; }
 
+std::string WithoutCarriageReturn(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 }  // namespace
 
 bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
@@ -296,6 +301,44 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
     if (search->last[i] > from) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
+                                               size_t block_size) {
+  std::unique_ptr<File> file = files.OpenForReading(kAnnouncementFileName);
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  const uint64_t end = file->Size();
+  // The bytes read so far from the end, up to the last line end not yet split
+  // off; a line end closing the file starts no empty line.
+  std::string tail;
+  uint64_t offset = end;
+  bool at_file_end = true;
+  while (lines.size() < count) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(block_size, offset));
+    if (size > 0) {
+      offset -= size;
+      std::string block(size, '\0');
+      const size_t got =
+          file->Read(offset, std::span(reinterpret_cast<uint8_t*>(block.data()), size));
+      block.resize(got);
+      tail.insert(0, block);
+    }
+    if (at_file_end && !tail.empty() && tail.back() == '\n') tail.pop_back();
+    at_file_end = false;
+    // Split off every line whose start is known.
+    size_t newline;
+    while (lines.size() < count && (newline = tail.rfind('\n')) != std::string::npos) {
+      lines.push_back(WithoutCarriageReturn(tail.substr(newline + 1)));
+      tail.resize(newline);
+    }
+    if (offset == 0) {
+      if (lines.size() < count && end > 0) lines.push_back(WithoutCarriageReturn(tail));
+      break;
+    }
+  }
+  std::reverse(lines.begin(), lines.end());
+  return lines;
 }
 
 }  // namespace corvane

@@ -46,6 +46,13 @@ bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
 // The length of the file, 0 when it is missing.
 uint64_t AnnouncementFileLength(FileSystem& files);
 
+// The last `count` lines of the file, oldest first, without their line ends
+// (CR LF, or a lone LF); a last line without a line end counts too. Reads the
+// file from its end, so memory stays bounded by the lines returned. Opens the
+// file for reading only; Error (kNotFound) when it does not exist.
+std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
+                                               size_t block_size = 1 << 16);
+
 // Appends each line followed by CR LF; a missing file is created under
 // `create_as`.
 void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines,

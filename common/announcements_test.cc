@@ -337,5 +337,38 @@ TEST(AppendAnnouncement, AppendsLinesWithCrLf) {
   EXPECT_EQ(other.ReadText("TWOPENG.DAT"), "no line endnext\r\n");
 }
 
+// Every block size from 1 up, so that block boundaries fall inside lines,
+// between CR and LF, and on line ends.
+TEST(LastAnnouncementLines, TheLastLinesOldestFirst) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string file;
+    size_t count;
+    Lines expected;
+  } cases[] = {
+      {"empty file", "", 5, {}},
+      {"fewer lines than asked", "one\r\ntwo\r\n", 5, {"one", "two"}},
+      {"the last two", "one\r\ntwo\r\nthree\r\n", 2, {"two", "three"}},
+      {"no line end at the end", "one\r\ntwo", 5, {"one", "two"}},
+      {"lone LF and empty lines", "a\n\r\n\r\nb\n", 3, {"", "", "b"}},
+      {"only a line end", "\r\n", 3, {""}},
+      {"none asked", "one\r\n", 0, {}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    dir.Write("TWOPENG.DAT", c.file);
+    auto fs = NewDirectoryFileSystem(dir.path());
+    for (size_t block = 1; block <= c.file.size() + 1; ++block) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      EXPECT_EQ(LastAnnouncementLines(*fs, c.count, block), c.expected);
+    }
+  }
+  testing::TempDir missing;
+  auto fs = NewDirectoryFileSystem(missing.path());
+  EXPECT_THROW(LastAnnouncementLines(*fs, 3), Error);
+  EXPECT_TRUE(missing.Names().empty());
+}
+
 }  // namespace
 }  // namespace corvane

@@ -99,6 +99,13 @@ Target SectorTarget(uint8_t sector) {
   return t;
 }
 
+std::string TargetName(const MissionRecord& mission) {
+  const std::string target(mission.target.begin(), mission.target.end());
+  const size_t first = target.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return target.substr(first, target.find_last_not_of(' ') - first + 1);
+}
+
 RecordBytes ReadRecord(File& file, int n) {
   RecordBytes bytes;
   const uint64_t offset = uint64_t{kRecordSize} * static_cast<uint64_t>(n - 1);

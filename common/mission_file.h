@@ -119,6 +119,13 @@ Target NameTarget(std::string_view name);
 // A target holding a sector: the byte, then 39 zero bytes.
 Target SectorTarget(uint8_t sector);
 
+// The target with leading and trailing blanks removed (zero bytes stay): the
+// pilot's name as the game's lines carry it.
+std::string TargetName(const MissionRecord& mission);
+
+// The sector of a sector target: its first byte.
+inline int TargetSector(const MissionRecord& mission) { return mission.target[0]; }
+
 // Record n (1 to 51) of the file. Error (kCorrupt) when the file is too short
 // to hold it: the file's length was checked at start.
 RecordBytes ReadRecord(File& file, int n);

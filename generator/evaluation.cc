@@ -10,21 +10,12 @@
 
 #include "common/announcements.h"
 #include "common/host_files.h"
+#include "common/mission_check.h"
 #include "common/subspace.h"
 #include "generator/rewards.h"
 
 namespace corvane {
 namespace {
-
-// Sector targets that the completion checks accept.
-constexpr int kFirstFighterSector = 11;
-constexpr int kLastFighterSector = 1000;
-constexpr int kFirstOccupiedSector = 5;
-constexpr int kLastOccupiedSector = 400;
-
-// No program stores type 2, but a slot may hold it: it never completes and,
-// when its time is up, is cleared without a word.
-constexpr uint8_t kSilentType = 2;
 
 // Taunt lists, one per kind; text 1 is drawn for both 1 and 6.
 enum TauntList { kListA, kListB, kListC, kListD, kListE, kListF };
@@ -254,17 +245,6 @@ bool CheckCompletion(GeneratorRun& run, int slot) {
   return false;
 }
 
-// Whether the mission has run out of time. The difference of the day numbers
-// is a signed 32-bit number, as they are stored: a clock set back gives a
-// negative difference and never fails a mission, and a difference beyond 32
-// bits wraps round.
-bool Expired(const MissionRecord& mission, int32_t today) {
-  if (mission.startDay == 0) return false;
-  const auto days =
-      static_cast<int32_t>(static_cast<uint32_t>(today) - static_cast<uint32_t>(mission.startDay));
-  return days > mission.missionLength;
-}
-
 }  // namespace
 
 void PrepareAnnouncementSearches(GeneratorRun& run) {
@@ -275,7 +255,7 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
   bool everyone_read = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
-    if (mission.missionType != kSearchAndDestroy || Expired(mission, today)) continue;
+    if (mission.missionType != kSearchAndDestroy || MissionExpired(mission, today)) continue;
     const int r = mission.recipient;
     const int s = TargetSector(mission);
     switch (mission.missionSubType) {
@@ -304,7 +284,7 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
 
 void EvaluateMission(GeneratorRun& run, int slot) {
   const int32_t today = Today(run);
-  if (Expired(run.working, today)) {
+  if (MissionExpired(run.working, today)) {
     FailMission(run, slot);
     ClearSlot(run, slot);
     return;

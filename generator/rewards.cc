@@ -77,13 +77,6 @@ int PublicDestroyer(GeneratorRun& run) {
 
 }  // namespace
 
-std::string TargetName(const MissionRecord& mission) {
-  const std::string target(mission.target.begin(), mission.target.end());
-  const size_t first = target.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return target.substr(first, target.find_last_not_of(' ') - first + 1);
-}
-
 std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
   return player + "~6 DESTROYED ~1" + target_name;
 }

@@ -39,13 +39,6 @@ void ApplyFailurePenalty(GeneratorRun& run);
 // sector's port table entry, 5 the sector's port value; nothing otherwise.
 void ClearMissionTarget(GeneratorRun& run);
 
-// The target with leading and trailing blanks removed (zero bytes stay): the
-// pilot's name as the game's lines carry it.
-std::string TargetName(const MissionRecord& mission);
-
-// The sector of a sector target: its first byte.
-inline int TargetSector(const MissionRecord& mission) { return mission.target[0]; }
-
 // The text the game writes into its announcement file when `player` destroys
 // the ship of pilot `target_name`.
 std::string DestroyedShipText(const std::string& player, const std::string& target_name);
