@@ -9,6 +9,7 @@
 #include "common/host_files.h"
 #include "common/subspace.h"
 #include "generator/mission_kinds.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 
@@ -110,6 +111,7 @@ void CreateMission(GeneratorRun& run, int slot) {
   }
 
   WriteWorkingRecord(run, slot);
+  LogCreated(run, slot);
 }
 
 }  // namespace corvane

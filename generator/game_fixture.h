@@ -62,7 +62,8 @@ class GameFixture : public ::testing::Test {
   VirtualScreen screen;
   FixedClock clock;
   ScriptedRandom random;
-  GeneratorPlatform platform{*files, screen, clock, random};
+  RecordingEvents events;
+  GeneratorPlatform platform{*files, screen, clock, random, events};
   std::unique_ptr<GeneratorRun> run;
 
  private:

@@ -8,6 +8,7 @@
 #include "common/subspace.h"
 #include "generator/creation.h"
 #include "generator/evaluation.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 
@@ -77,6 +78,9 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
   SeedFromClock(run);
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
   if (IsForceWord(command_tail)) run.creationPending = true;
+  if (!run.creationPending) {
+    LogCreationSkipped(run, 0, "roll above " + std::to_string(run.parameters.creationPercentage) + "%");
+  }
 
   run.missionCreated = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -94,6 +98,7 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
     }
   }
 
+  if (run.creationPending) LogCreationSkipped(run, 0, "no free slot");
   console.MoveTo(8, 1);
   console.SetColor(kLightGreen);
   console.Print("Done");

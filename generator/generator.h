@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/event_sink.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
 #include "platform/random.h"
@@ -23,6 +24,7 @@ struct GeneratorPlatform {
   Console& console;
   Clock& clock;
   Random& random;
+  EventSink& events = DroppedEvents();  // the lines of the sysop's log
 };
 
 // The run state, alive for the whole run.
