@@ -11,12 +11,14 @@
 
 int main() {
   using namespace corvane;
-  std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
+  TerminalOptions terminal;
+  terminal.cp437 = LocaleWantsCp437();
+  std::unique_ptr<TerminalConsole> console = NewTerminalConsole(terminal);
   std::unique_ptr<Tone> tone = NewTerminalTone();
   std::unique_ptr<TerminalKeyboard> keyboard;
   try {
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
-    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); });
+    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); }, terminal);
     EditorPlatform platform{*files, *console, *keyboard, *tone};
     EditorRun run(platform);
     RunEditor(run);
