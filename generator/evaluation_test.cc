@@ -41,17 +41,7 @@ Message Sent(const std::string& text, int to, int flag) {
 // 55000 credits; by default on its last day.
 MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
                       int32_t start_day = kToday - 5) {
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = type;
-  m.missionSubType = subtype;
-  m.missionLength = 5;
-  m.recipient = recipient;
-  m.target = target;
-  m.experienceReward = 250;
-  m.alignmentReward = 40;
-  m.creditReward = 55000;
-  m.startDay = start_day;
-  return m;
+  return testing::FiveDayMission(type, subtype, recipient, target, start_day);
 }
 MissionRecord Expired(MissionRecord m) {
   m.startDay = kToday - 6;

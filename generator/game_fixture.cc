@@ -16,6 +16,21 @@ std::ostream& operator<<(std::ostream& out, const Message& m) {
              << m.time << " " << m.date << "}";
 }
 
+MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
+                             const Target& target, int32_t start_day) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = type;
+  m.missionSubType = subtype;
+  m.missionLength = 5;
+  m.recipient = recipient;
+  m.target = target;
+  m.experienceReward = 250;
+  m.alignmentReward = 40;
+  m.creditReward = 55000;
+  m.startDay = start_day;
+  return m;
+}
+
 GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {}
 
 std::unique_ptr<File> GameFixture::Open(const std::string& name) const {

@@ -27,6 +27,10 @@ struct Message {
 };
 std::ostream& operator<<(std::ostream& out, const Message& m);
 
+// A mission of 5 days, 250 experience, 40 alignment and 55000 credits.
+MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
+                             const Target& target, int32_t start_day);
+
 class GameFixture : public ::testing::Test {
  protected:
   GameFixture();

@@ -35,21 +35,10 @@ class RunLogTest : public testing::GameFixture {
     SetStanding(3, 300, 150, 15000);
   }
 
-  // A mission of 5 days started on day `start_day`, with rewards of 250
-  // experience, 40 alignment and 55000 credits.
+  // Started on day `start_day`; 0 never runs out of time.
   static MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient,
                                const Target& target, int32_t start_day = 0) {
-    MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-    m.missionType = type;
-    m.missionSubType = subtype;
-    m.missionLength = 5;
-    m.recipient = recipient;
-    m.target = target;
-    m.experienceReward = 250;
-    m.alignmentReward = 40;
-    m.creditReward = 55000;
-    m.startDay = start_day;
-    return m;
+    return testing::FiveDayMission(type, subtype, recipient, target, start_day);
   }
 
   // The whole run on a console writing into a log, as `missions` does when

@@ -120,27 +120,22 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
   const std::string missions = MISSIONS_PROGRAM;
   // As a sysop's batch runs it: standard output and errors appended to a log.
   RunIn(dir, "(" + missions + " >> missions.log 2>&1; " + missions + " FORCE >> missions.log 2>&1)");
+  const std::string screen_top =
+      "Corvane ── a player mission generator for\n"
+      "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+      "\n"
+      "\n"
+      "Counting Players...\n"
+      "Analyzing Missions...\n";
   EXPECT_EQ(Masked(dir.ReadText("missions.log")),
-            "run: started <time> in <dir>; FORCE: no; dry run: no\n"
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
-            "\n"
-            "\n"
-            "Counting Players...\n"
-            "Analyzing Missions...\n"
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n" + screen_top +
             "run: creation skipped, roll above 0%\n"
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
             "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
             "Done──No missions created this run.\n"
-            "run: started <time> in <dir>; FORCE: yes; dry run: no\n"
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
-            "\n"
-            "\n"
-            "Counting Players...\n"
-            "Analyzing Missions...\n"
+            "run: started <time> in <dir>; FORCE: yes; dry run: no\n" + screen_top +
             "Creating New Mission...\n"
             "slot 1: created <drawn>\n"
             "Done──One Mission initialized.\n");
