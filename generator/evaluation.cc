@@ -54,8 +54,8 @@ const char* const kTaunts[][kTauntsPerList] = {
      "~EGet out of my jurisdiction before I change my mind about you!", kThisBad},
 };
 
-// A notice on the console, at the cursor that the slot counter left, and the
-// slot cleared.
+// A notice on the console, at the cursor that the slot counter left, the
+// reason in the log, and the slot cleared.
 void TerminateMission(GeneratorRun& run, int slot, const char* notice, const char* why) {
   Console& console = run.platform.console;
   console.SetColor(kLightRed);

@@ -79,7 +79,8 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
   if (IsForceWord(command_tail)) run.creationPending = true;
   if (!run.creationPending) {
-    LogCreationSkipped(run, 0, "roll above " + std::to_string(run.parameters.creationPercentage) + "%");
+    const int percentage = run.parameters.creationPercentage;
+    LogCreationSkipped(run, 0, "roll above " + std::to_string(percentage) + "%");
   }
 
   run.missionCreated = false;

@@ -119,7 +119,8 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
   WriteBusyGame(dir);
   const std::string missions = MISSIONS_PROGRAM;
   // As a sysop's batch runs it: standard output and errors appended to a log.
-  RunIn(dir, "(" + missions + " >> missions.log 2>&1; " + missions + " FORCE >> missions.log 2>&1)");
+  RunIn(dir, "(" + missions + " >> missions.log 2>&1; " + missions +
+                 " FORCE >> missions.log 2>&1)");
   const std::string screen_top =
       "Corvane ── a player mission generator for\n"
       "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
@@ -214,8 +215,8 @@ TEST(PellorkProgram, ALocaleWithoutUtf8TypesAndShowsCodePage437) {
     EXPECT_EQ(r.status, 0) << r.err;
     const testing::Bytes missions = dir.Read("Missions.Dat");
     ASSERT_EQ(missions.size(), 3060u);
-    EXPECT_EQ(std::string(missions.begin() + 4, missions.begin() + 4 + static_cast<long>(c.target.size())),
-              c.target);
+    const auto target = missions.begin() + mission_field::kTarget;
+    EXPECT_EQ(std::string(target, target + static_cast<long>(c.target.size())), c.target);
     if (std::string(c.locale) == "C") {
       EXPECT_NE(r.out.find("\x8Eric"), std::string::npos) << r.out;
     }
