@@ -3,9 +3,9 @@
 // writes no escape sequences at all but plain lines, as the run goes: a row
 // is written when a line end (or a wrap) leaves it, as it stands at that
 // moment, and a row that text was put on without a line end is written when
-// the screen is cleared or at Finish. Trailing blanks are removed. So a
-// counter printed in place writes nothing, and every notice printed after it
-// gets a line of its own.
+// it would otherwise be lost: as it scrolls off, when the screen is cleared,
+// or at Finish. Trailing blanks are removed. So a counter printed in place
+// writes nothing, and every notice printed after it gets a line of its own.
 //
 // The console is also the run's event sink: in a log each event line is
 // written in its place among the rows; on a terminal event lines go to
