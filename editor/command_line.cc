@@ -11,7 +11,10 @@ EditorCommandLine ReadEditorCommandLine(int argc, const char* const argv[]) {
       "Pellork", "",
       "Edits the mission slots and the generation parameters of the game in the\n"
       "current directory."};
-  line.verdict = ReadCommandLine(usage, argc, argv, [](CLI::App&) {});
+  line.verdict = ReadCommandLine(usage, argc, argv, [&line](CLI::App& app) {
+    app.add_flag("--cp437", line.options.cp437,
+                 "send and read code page 437 bytes, not UTF-8, as a BBS door client expects");
+  });
   return line;
 }
 

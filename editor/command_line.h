@@ -6,8 +6,10 @@
 
 namespace corvane {
 
-// What the command line asks of the editor's run: nothing yet.
-struct EditorOptions {};
+// What the command line asks of the editor's run.
+struct EditorOptions {
+  bool cp437 = false;  // code page 437 bytes, not UTF-8, on the terminal
+};
 
 struct EditorCommandLine {
   CommandLineVerdict verdict;

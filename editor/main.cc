@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
   using namespace corvane;
   const EditorCommandLine command_line = ReadEditorCommandLine(argc, argv);
   if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
-  std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
+  TerminalOptions terminal;
+  terminal.cp437 = command_line.options.cp437 || LocaleWantsCp437();
+  std::unique_ptr<TerminalConsole> console = NewTerminalConsole(terminal);
   std::unique_ptr<Tone> tone = NewTerminalTone();
   std::unique_ptr<TerminalKeyboard> keyboard;
   // Lines for the log, printed when the screen is done with.
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
     std::unique_ptr<Clock> clock = NewSystemClock();
-    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); });
+    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); }, terminal);
     EditorPlatform platform{*files, *console, *keyboard, *tone, *clock};
     EditorRun run(platform);
     run.report = [&notes](const std::string& note) { notes.push_back(note); };

@@ -23,7 +23,15 @@ GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]
       "Evaluates the missions of the game in the current directory and, by chance\n"
       "or when told FORCE (in any letter case), creates one new mission."};
   line.verdict = ReadCommandLine(
-      usage, argc, argv, [](CLI::App&) {},
+      usage, argc, argv,
+      [&line](CLI::App& app) {
+        app.add_flag("--dry-run", line.options.dryRun,
+                     "do the whole run in memory, change nothing, print its log");
+        app.add_flag("--verbose", line.options.verbose,
+                     "on a terminal, also write the event lines to standard error");
+        app.add_flag("--cp437", line.options.cp437,
+                     "send code page 437 bytes, not UTF-8, as a BBS door client expects");
+      },
       [&line](const std::vector<std::string>& words) {
         const std::string tail = JoinedWords(words);
         line.options.force = IsForceWord(tail);

@@ -58,11 +58,11 @@ class CrashSafetyTest : public testing::GameFixture {
     dir.Write("TWSMF.Dat", Bytes{});
     SendSubspaceMessage(*files->OpenExisting("TWSMF.Dat"), clock, "An old message", 2, 1);
     SendSubspaceMessage(*files->OpenExisting("TWSMF.Dat"), clock, "Another", 3, 1);
-    WriteMissionFile({testing::TestMission(1, kFerrengi, 2, NameTarget("Vuji Faevvus"), kToday - 5),
-                      testing::TestMission(1, kAlien, 3, NameTarget("Axia Najapi"), kToday - 5),
-                      testing::TestMission(1, kFighters, 2, SectorTarget(42), kToday - 5),
-                      testing::TestMission(3, kPort, 2, SectorTarget(200), kToday - 6),
-                      testing::TestMission(3, kPlanet, 3, SectorTarget(42), kToday - 6)});
+    WriteMissionFile({testing::FiveDayMission(1, kFerrengi, 2, NameTarget("Vuji Faevvus"), kToday - 5),
+                      testing::FiveDayMission(1, kAlien, 3, NameTarget("Axia Najapi"), kToday - 5),
+                      testing::FiveDayMission(1, kFighters, 2, SectorTarget(42), kToday - 5),
+                      testing::FiveDayMission(3, kPort, 2, SectorTarget(200), kToday - 6),
+                      testing::FiveDayMission(3, kPlanet, 3, SectorTarget(42), kToday - 6)});
     before_ = Snapshot();
   }
 

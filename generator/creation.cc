@@ -12,6 +12,7 @@
 #include "common/subspace.h"
 #include "generator/mission_kinds.h"
 #include "generator/rewards.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 
@@ -148,6 +149,7 @@ bool CreateMission(GeneratorRun& run, int slot) {
     return false;
   }
   WriteWorkingRecord(run, slot);
+  LogCreated(run, slot);
   return true;
 }
 
@@ -156,8 +158,8 @@ std::string CreationBlockedReason(const GeneratorRun& run) {
   const char* kind = run.blockedSubType == kFerrengi ? "Ferrengi"
                      : run.blockedSubType == kAlien  ? "Alien"
                                                      : "Planet";
-  return std::string("no mission created: the ") + kind + " mission in slot " +
-         std::to_string(run.blockingSlot) + " still has its target in the one " + kind + " block";
+  return std::string("the ") + kind + " mission in slot " + std::to_string(run.blockingSlot) +
+         " still has its target in the one " + kind + " block";
 }
 
 }  // namespace corvane

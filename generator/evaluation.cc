@@ -13,6 +13,7 @@
 #include "common/mission_check.h"
 #include "common/subspace.h"
 #include "generator/rewards.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 namespace {
@@ -44,17 +45,18 @@ const char* const kTaunts[][kTauntsPerList] = {
      "~EGet out of my jurisdiction before I change my mind about you!", kThisBad},
 };
 
-// A notice on the console, at the cursor that the slot counter left, and the
-// slot cleared.
-void TerminateMission(GeneratorRun& run, int slot, const char* notice) {
+// A notice on the console, at the cursor that the slot counter left, the
+// reason in the log, and the slot cleared.
+void TerminateMission(GeneratorRun& run, int slot, const char* notice, const char* why) {
   Console& console = run.platform.console;
   console.SetColor(kLightRed);
   console.PrintLine(notice + NumberText(slot) + " ");
+  LogTerminated(run, slot, why);
   ClearSlot(run, slot);
 }
 
 void TerminateInvalid(GeneratorRun& run, int slot) {
-  TerminateMission(run, slot, "Invalid Mission Data--Terminating Mission");
+  TerminateMission(run, slot, "Invalid Mission Data--Terminating Mission", "invalid mission data");
 }
 
 // The place the planet lives, as the failure texts name it: the name the
@@ -181,7 +183,8 @@ bool CheckShipDestroyed(GeneratorRun& run, int slot) {
     return false;
   }
   if (!IsActivePlayer(twdata, r)) {
-    TerminateMission(run, slot, "  Chosen player nonexistent--Terminating Mission");
+    TerminateMission(run, slot, "  Chosen player nonexistent--Terminating Mission",
+                     "recipient not an active player");
     return false;
   }
   if (!Announced(run, DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {

@@ -42,7 +42,7 @@ Message Sent(const std::string& text, int to, int flag) {
 // 55000 credits; by default on its last day.
 MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
                       int32_t start_day = kToday - 5) {
-  return testing::TestMission(type, subtype, recipient, target, start_day);
+  return testing::FiveDayMission(type, subtype, recipient, target, start_day);
 }
 MissionRecord Expired(MissionRecord m) {
   m.startDay = kToday - 6;

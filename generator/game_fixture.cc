@@ -17,8 +17,8 @@ std::ostream& operator<<(std::ostream& out, const Message& m) {
              << m.time << " " << m.date << "}";
 }
 
-MissionRecord TestMission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
-                          int32_t start_day) {
+MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
+                             const Target& target, int32_t start_day) {
   MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
   m.missionType = type;
   m.missionSubType = subtype;

@@ -27,10 +27,9 @@ struct Message {
 };
 std::ostream& operator<<(std::ostream& out, const Message& m);
 
-// A mission of 5 days as creation makes it: 250 experience, 40 alignment and
-// 55000 credits.
-MissionRecord TestMission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
-                          int32_t start_day);
+// A mission of 5 days, 250 experience, 40 alignment and 55000 credits.
+MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
+                             const Target& target, int32_t start_day);
 
 class GameFixture : public ::testing::Test {
  protected:
@@ -68,7 +67,8 @@ class GameFixture : public ::testing::Test {
   VirtualScreen screen;
   FixedClock clock;
   ScriptedRandom random;
-  GeneratorPlatform platform{*files, screen, clock, random};
+  RecordingEvents events;
+  GeneratorPlatform platform{*files, screen, clock, random, events};
   std::unique_ptr<GeneratorRun> run;
 
  private:

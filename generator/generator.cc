@@ -8,6 +8,7 @@
 #include "common/subspace.h"
 #include "generator/creation.h"
 #include "generator/evaluation.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 
@@ -58,6 +59,10 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   SeedFromClock(run);
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
   if (options.force) run.creationPending = true;
+  if (!run.creationPending) {
+    const int percentage = run.parameters.creationPercentage;
+    LogCreationSkipped(run, 0, "roll above " + std::to_string(percentage) + "%");
+  }
 
   PrepareAnnouncementSearches(run);
   run.missionCreated = false;
@@ -72,9 +77,11 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
     } else if (run.creationPending) {
       run.creationPending = false;
       run.missionCreated = CreateMission(run, slot);
+      if (!run.missionCreated) LogCreationSkipped(run, slot, CreationBlockedReason(run));
     }
   }
 
+  if (run.creationPending) LogCreationSkipped(run, 0, "no free slot");
   console.MoveTo(8, 1);
   console.SetColor(kLightGreen);
   console.Print("Done");

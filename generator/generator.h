@@ -11,6 +11,7 @@
 #include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/event_sink.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
 #include "platform/random.h"
@@ -24,11 +25,15 @@ struct GeneratorPlatform {
   Console& console;
   Clock& clock;
   Random& random;
+  EventSink& events = DroppedEvents();  // the lines of the sysop's log
 };
 
 // What the command line asks of the run.
 struct GeneratorOptions {
-  bool force = false;  // create a mission whatever the roll says
+  bool force = false;    // create a mission whatever the roll says
+  bool dryRun = false;   // run in memory only and change no file
+  bool verbose = false;  // event lines to standard error on a terminal too
+  bool cp437 = false;    // code page 437 bytes, not UTF-8, on standard output
 };
 
 // The run state, alive for the whole run.

@@ -250,9 +250,9 @@ TEST_F(GeneratorTest, ASecondFerrengiMissionWaitsForTheFirst) {
   EXPECT_EQ(dir.Read(kMissionsFileName), missions);
   EXPECT_EQ(dir.Read(kFerrengiFileName), ferrengi);
   EXPECT_FALSE(dir.Exists("TWOpenG.Dat"));
-  EXPECT_EQ(CreationBlockedReason(*run),
-            "no mission created: the Ferrengi mission in slot 1 still has its target in the one "
-            "Ferrengi block");
+  EXPECT_EQ(events.lines(),
+            std::vector<std::string>{"slot 2: creation skipped, the Ferrengi mission in slot 1 "
+                                     "still has its target in the one Ferrengi block"});
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {

@@ -8,11 +8,24 @@ namespace corvane {
 
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
                         const Report& report, double patience) {
+  if (options.dryRun) {
+    // Changes nothing, the lock file and a stopped run's journal included:
+    // the journal is finished in the view, as the next real run will first
+    // finish it.
+    const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(platform.files);
+    FinishJournal(*view, report);
+    GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random,
+                              platform.events};
+    GeneratorRun run(on_view);
+    RunGenerator(run, options);
+    return;
+  }
   const std::unique_ptr<FileLock> lock =
       TakeMissionFile(platform.files, platform.console, platform.clock, report, patience);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
   const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(platform.files);
-  GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random};
+  GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random,
+                            platform.events};
   GeneratorRun run(on_view);
   RunGenerator(run, options);
   CommitView(platform.files, *view, report);

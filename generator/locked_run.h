@@ -16,7 +16,8 @@ namespace corvane {
 // Takes the mission file's lock (Error when another run still holds it after
 // `patience` seconds), finishes what a stopped run left, runs the generator
 // on a view of platform.files and commits the view. An error before the
-// commit leaves the game's files as they were.
+// commit leaves the game's files as they were. A dry run takes no lock and
+// commits nothing: the directory stays as it was, byte for byte.
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
                         const Report& report, double patience = kLockPatienceSeconds);
 

@@ -10,12 +10,17 @@
 #include "platform/terminal.h"
 #include "generator/command_line.h"
 #include "generator/locked_run.h"
+#include "generator/run_log.h"
 
 int main(int argc, char** argv) {
   using namespace corvane;
   const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
   if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
-  std::unique_ptr<TerminalConsole> console = NewTerminalConsole();
+  const GeneratorOptions& options = command_line.options;
+  TerminalOptions terminal;
+  terminal.cp437 = options.cp437 || LocaleWantsCp437();
+  terminal.verbose = options.verbose;
+  std::unique_ptr<TerminalConsole> console = NewTerminalConsole(terminal);
   // Lines for the log, printed when the screen is done with.
   std::vector<std::string> notes;
   const auto print_notes = [&notes] {
@@ -27,8 +32,9 @@ int main(int argc, char** argv) {
     CheckGameDirectory(*files, FullDirectoryName("."));
     std::unique_ptr<Clock> clock = NewSystemClock();
     std::unique_ptr<Random> random = NewMixedRandom();
-    GeneratorPlatform platform{*files, *console, *clock, *random};
-    RunGeneratorLocked(platform, command_line.options,
+    GeneratorPlatform platform{*files, *console, *clock, *random, *console};
+    console->Event(StartLine(clock->Now(), FullDirectoryName("."), options.force, options.dryRun));
+    RunGeneratorLocked(platform, options,
                        [&notes](const std::string& note) { notes.push_back(note); });
     console->Finish();
     print_notes();

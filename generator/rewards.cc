@@ -13,6 +13,7 @@
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "common/subspace.h"
+#include "generator/run_log.h"
 
 namespace corvane {
 namespace {
@@ -112,15 +113,21 @@ void PayCompletionReward(GeneratorRun& run) {
   // no player's.
   const int payee = r != 0 ? r : PublicDestroyer(run);
   if (payee != 0) PayPlayer(run, payee);
+  LogCompleted(run, payee);
   ClearMissionTarget(run);
+}
+
+int FailureLoss(const MissionRecord& mission) {
+  // floor, not truncation: a negative reward of -3 loses -2.
+  return static_cast<int>(std::floor(mission.experienceReward / 2.0));
 }
 
 void ApplyFailurePenalty(GeneratorRun& run) {
   const MissionRecord& mission = run.working;
   const int r = mission.recipient;
+  LogFailed(run, FailureLoss(mission));
   if (r != 0) {
-    // floor, not truncation: a negative reward of -3 loses -2.
-    const int loss = static_cast<int>(std::floor(mission.experienceReward / 2.0));
+    const int loss = FailureLoss(mission);
     SendMessage(
         run, "~5For failing this mission, you LOSE~2" + NumberText(loss) + "~5 experience points.",
         r, 0);

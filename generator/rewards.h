@@ -34,6 +34,10 @@ void PayCompletionReward(GeneratorRun& run);
 // target. A public mission (recipient 0) only has its target cleared.
 void ApplyFailurePenalty(GeneratorRun& run);
 
+// The experience a failed mission's recipient loses: half the experience
+// reward, rounded down.
+int FailureLoss(const MissionRecord& mission);
+
 // Zeroes the game's fields that held the target, chosen by the subtype alone:
 // 1 the Ferrengi block, 2 the Alien block, 3 the sector's fighters, 4 the
 // sector's port table entry, 5 the sector's port value; nothing otherwise.

@@ -30,7 +30,7 @@ Message Sent(const std::string& text, int to, int flag) {
 }
 
 MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target) {
-  return testing::TestMission(type, subtype, recipient, target, 13000);
+  return testing::FiveDayMission(type, subtype, recipient, target, 13000);
 }
 
 const Target kPilot = NameTarget("Vuji Faevvus");

@@ -1,5 +1,5 @@
-// The console as ANSI escape sequences and UTF-8 on a terminal, or as plain
-// lines in a log.
+// The console as ANSI escape sequences and UTF-8 (or code page 437) on a
+// terminal, or as plain lines in a log.
 //
 // The console keeps a screen in memory and makes the terminal follow it:
 // the screen wraps a character in column 80 to the next line at once and
@@ -9,7 +9,9 @@
 // the screen has.
 #include "platform/ansi_console.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/virtual_screen.h"
@@ -29,21 +31,38 @@ std::string ColorSequence(int color) {
 
 class AnsiConsole : public TerminalConsole {
  public:
-  AnsiConsole(bool tty, int rows, std::function<void(std::string_view)> write)
-      : tty_(tty), screen_(rows, kScreenColumns), write_(std::move(write)) {
-    screen_.set_on_scroll([this](const std::string& line) {
+  AnsiConsole(bool tty, int rows, std::function<void(std::string_view)> write,
+              const TerminalOptions& options, std::function<void(std::string_view)> write_error)
+      : tty_(tty),
+        options_(options),
+        screen_(rows, kScreenColumns),
+        logged_(static_cast<size_t>(rows)),
+        write_(std::move(write)),
+        write_error_(std::move(write_error)) {
+    screen_.set_on_line_feed([this](int row, bool scrolls) {
       if (tty_) {
-        scrolled_ = true;
-      } else {
-        write_(line + "\n");
+        if (scrolls) scrolled_ = true;
+        return;
+      }
+      // Row 1 is about to leave the screen: the log gets it now or never.
+      if (scrolls && row != 1) LogRowIfPending(1);
+      LogRow(row);
+      if (scrolls) {
+        logged_.erase(logged_.begin());
+        logged_.push_back(false);
       }
     });
   }
   ~AnsiConsole() override { Finish(); }
 
   void Clear() override {
+    if (!tty_) {
+      LogPendingRows();
+      screen_.Clear();
+      std::fill(logged_.begin(), logged_.end(), false);
+      return;
+    }
     screen_.Clear();
-    if (!tty_) return;
     out_ += "\x1b[1;" + std::to_string(screen_.rows()) + "r";  // scrolling region
     region_set_ = true;
     out_ += "\x1b[0m\x1b[2J\x1b[H" + ColorSequence(screen_.color());
@@ -68,7 +87,7 @@ class AnsiConsole : public TerminalConsole {
       scrolled_ = false;
       screen_.Print(std::string_view(&c, 1));
       if (!tty_) continue;
-      AppendUtf8(out_, Cp437ToCodePoint(static_cast<uint8_t>(c)));
+      out_ += Encode(std::string_view(&c, 1));
       if (screen_.column() == 1) FollowLineFeed();
     }
     Flush();
@@ -93,11 +112,39 @@ class AnsiConsole : public TerminalConsole {
       if (region_set_) out_ += "\x1b" "7" "\x1b[r" "\x1b" "8";
       Flush();
     } else {
-      write_(screen_.ToString());
+      LogPendingRows();
+    }
+  }
+
+  void Event(std::string_view line) override {
+    const std::string text = Encode(line) + "\n";
+    if (!tty_) {
+      write_(text);
+    } else if (options_.verbose && write_error_) {
+      write_error_(text);
     }
   }
 
  private:
+  std::string Encode(std::string_view text) const {
+    return options_.cp437 ? Cp437ForTerminal(text) : Cp437ToUtf8(text);
+  }
+
+  // The log: a row goes in as it stands each time a line end leaves it; a
+  // row that no line end left goes in when it would otherwise be lost.
+  void LogRow(int row) {
+    write_(Encode(screen_.RowBytes(row)) + "\n");
+    logged_[static_cast<size_t>(row - 1)] = true;
+  }
+
+  void LogRowIfPending(int row) {
+    if (!logged_[static_cast<size_t>(row - 1)] && !screen_.RowBytes(row).empty()) LogRow(row);
+  }
+
+  void LogPendingRows() {
+    for (int row = 1; row <= screen_.rows(); ++row) LogRowIfPending(row);
+  }
+
   // The screen has just moved its cursor to the start of a line.
   void FollowLineFeed() {
     if (scrolled_) {
@@ -119,8 +166,11 @@ class AnsiConsole : public TerminalConsole {
   }
 
   bool tty_;
+  TerminalOptions options_;
   VirtualScreen screen_;
+  std::vector<bool> logged_;  // per row: written since it came onto the screen
   std::function<void(std::string_view)> write_;
+  std::function<void(std::string_view)> write_error_;
   std::string out_;
   bool scrolled_ = false;
   bool region_set_ = false;
@@ -129,9 +179,11 @@ class AnsiConsole : public TerminalConsole {
 
 }  // namespace
 
-std::unique_ptr<TerminalConsole> NewAnsiConsole(bool terminal, int rows,
-                                                std::function<void(std::string_view)> write) {
-  return std::make_unique<AnsiConsole>(terminal, rows, std::move(write));
+std::unique_ptr<TerminalConsole> NewAnsiConsole(
+    bool terminal, int rows, std::function<void(std::string_view)> write,
+    const TerminalOptions& options, std::function<void(std::string_view)> write_error) {
+  return std::make_unique<AnsiConsole>(terminal, rows, std::move(write), options,
+                                       std::move(write_error));
 }
 
 std::string AnsiColorSequence(int color) { return ColorSequence(color); }

@@ -50,27 +50,110 @@ TEST(AnsiConsole, TerminalFollowsWrapsAndScrolls) {
   EXPECT_EQ(out.bytes, "\x1b[1;80Hc\x1b[2;1H\x1b[3;1H");
 }
 
-TEST(AnsiConsole, LogGetsPlainLines) {
+TEST(AnsiConsole, LogGetsEachRowALineEndLeaves) {
   Output out;
   auto console = NewAnsiConsole(false, 25, out.Sink());
   console->Clear();
   console->SetColor(kLightRed);
   console->PrintLine("Initializing new MISSIONS.DAT...   ");
-  console->MoveTo(6, 22);
-  console->Print(" 50 ");
-  EXPECT_EQ(out.bytes, "");  // nothing before the end
+  console->PrintLine("");
+  EXPECT_EQ(out.bytes, "Initializing new MISSIONS.DAT...\n\n");
+  console->PrintLine("Analyzing Missions...");
+  out.bytes.clear();
+  // A counter in place writes nothing; a notice after it takes the row with
+  // it, as the row stands.
+  for (int slot : {1, 9}) {
+    console->MoveTo(3, 22);
+    console->Print(" " + std::to_string(slot) + " ");
+  }
+  EXPECT_EQ(out.bytes, "");
+  console->PrintLine("Invalid Mission Data--Terminating Mission 9 ");
+  console->MoveTo(3, 22);
+  console->Print(" 12 ");
+  console->PrintLine("Invalid Mission Data--Terminating Mission 12 ");
+  for (int slot : {13, 50}) {
+    console->MoveTo(3, 22);
+    console->Print(" " + std::to_string(slot) + " ");
+  }
+  console->MoveTo(5, 1);
+  console->PrintLine("Done");
   console->Finish();
-  EXPECT_EQ(out.bytes, "Initializing new MISSIONS.DAT...\n\n\n\n\n                      50\n");
+  console->Finish();
+  EXPECT_EQ(out.bytes,
+            "Analyzing Missions... 9 Invalid Mission Data--Terminating Mission 9\n"
+            "Analyzing Missions... 12 Invalid Mission Data--Terminating Mission 12\n"
+            "Done\n");
 }
 
-TEST(AnsiConsole, LogGetsRowsAsTheyScrollOff) {
+TEST(AnsiConsole, LogGetsRowsNoLineEndLeftBeforeTheyAreLost) {
   Output out;
-  auto console = NewAnsiConsole(false, 2, out.Sink());
-  console->PrintLine("one");
-  console->PrintLine("\x01two");
-  EXPECT_EQ(out.bytes, "one\n");
+  auto console = NewAnsiConsole(false, 3, out.Sink());
+  console->MoveTo(2, 5);
+  console->Print("prompt?");
+  console->Clear();  // a new screen: the old one's rows go in first
+  EXPECT_EQ(out.bytes, "    prompt?\n");
+  out.bytes.clear();
+  console->Print("top");
+  console->MoveTo(3, 1);
+  console->PrintLine("\x01" "bottom");  // scrolls "top" off the screen
+  console->PrintLine("next");
+  EXPECT_EQ(out.bytes, "top\n☺bottom\nnext\n");
+  out.bytes.clear();
+  console->MoveTo(3, 78);
+  console->Print("wrap");  // a wrap leaves the row as a line end does
+  EXPECT_EQ(out.bytes, std::string(77, ' ') + "wra\n");
+  out.bytes.clear();
   console->Finish();
-  EXPECT_EQ(out.bytes, "one\n☺two\n");
+  EXPECT_EQ(out.bytes, "p\n");
+}
+
+TEST(AnsiConsole, Cp437GoesOutAsItIsButNoControlByte) {
+  Output out;
+  TerminalOptions cp437;
+  cp437.cp437 = true;
+  auto terminal = NewAnsiConsole(true, 25, out.Sink(), cp437);
+  terminal->Print(std::string("\xC4\xB3 \x01\x1B\x07\x7F\0!", 9));
+  EXPECT_EQ(out.bytes, std::string("\xC4\xB3 \xFE\xFE\xFE\xFE !"));
+  terminal->Finish();
+
+  Output log;
+  auto console = NewAnsiConsole(false, 25, log.Sink(), cp437);
+  console->PrintLine("Corvane \xC4\xC4 a player\x1B");
+  console->Event("slot 1: \xC4\x0D");
+  console->Finish();
+  EXPECT_EQ(log.bytes, "Corvane \xC4\xC4 a player\xFE\nslot 1: \xC4\xFE\n");
+}
+
+TEST(AnsiConsole, EventLinesGoToTheLogOrWithVerboseToStandardError) {
+  const struct {
+    const char* name;
+    bool terminal;
+    bool verbose;
+    std::string in_log;  // standard output, when it is no terminal
+    std::string on_error;
+  } cases[] = {
+      {"log", false, false, "one\nslot 3: created ☺\ntwo\n", ""},
+      {"log, verbose", false, true, "one\nslot 3: created ☺\ntwo\n", ""},
+      {"terminal", true, false, "", ""},
+      {"terminal, verbose", true, true, "", "slot 3: created ☺\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Output out, error;
+    TerminalOptions options;
+    options.verbose = c.verbose;
+    auto console = NewAnsiConsole(c.terminal, 25, out.Sink(), options, error.Sink());
+    console->PrintLine("one");
+    console->Print("two");
+    console->Event("slot 3: created \x01");
+    console->Finish();
+    if (c.terminal) {
+      EXPECT_EQ(out.bytes.find("slot"), std::string::npos);
+    } else {
+      EXPECT_EQ(out.bytes, c.in_log);
+    }
+    EXPECT_EQ(error.bytes, c.on_error);
+  }
 }
 
 }  // namespace

@@ -97,6 +97,35 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Cp437ForTerminal(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == 0x00) {
+      c = ' ';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      c = '\xFE';
+    }
+  }
+  return out;
+}
+
+bool IsUtf8CharacterSet(std::string_view name) {
+  std::string letters;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    letters += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return letters == "utf8";
+}
+
+std::string CharacterSetOfLocaleName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string_view rest = name.substr(dot + 1);
+  return std::string(rest.substr(0, rest.find('@')));
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   for (size_t pos = 0; pos < text.size();) {

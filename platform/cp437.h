@@ -24,6 +24,20 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // A code page 437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 
+// A code page 437 text as the bytes a terminal or a BBS client that expects
+// code page 437 shows as the same glyphs: the bytes as they are, except that
+// 0x00 becomes a blank and every other byte below 0x20, and 0x7F, becomes
+// 0xFE (a small square), so that none acts as a control code.
+std::string Cp437ForTerminal(std::string_view text);
+
+// True when a character set name, as the C library's locale gives it, names
+// UTF-8 ("UTF-8", "utf8", in any letter case).
+bool IsUtf8CharacterSet(std::string_view name);
+
+// The character set part of a locale name: "UTF-8" of "de_DE.UTF-8@euro",
+// "" when the name has none.
+std::string CharacterSetOfLocaleName(std::string_view name);
+
 // A UTF-8 text as code page 437, for tests and fixtures; characters without a
 // code page 437 byte become "?".
 std::string Utf8ToCp437(std::string_view text);

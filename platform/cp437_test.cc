@@ -29,5 +29,33 @@ TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
   EXPECT_EQ(Utf8ToCp437("──Ñ€"), "\xC4\xC4\xA5?");
 }
 
+TEST(Cp437, ForATerminalEveryByteStaysButTheControls) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string out = Cp437ForTerminal(std::string(1, static_cast<char>(b)));
+    ASSERT_EQ(out.size(), 1u);
+    const auto shown = static_cast<uint8_t>(out[0]);
+    if (b == 0) {
+      EXPECT_EQ(shown, ' ');
+    } else if (b < 0x20 || b == 0x7F) {
+      EXPECT_EQ(shown, 0xFE) << b;
+    } else {
+      EXPECT_EQ(shown, b);
+    }
+  }
+  EXPECT_EQ(Cp437ForTerminal("Done\xC4\xC4\x1B[2J"), "Done\xC4\xC4\xFE[2J");
+}
+
+TEST(Cp437, Utf8CharacterSetNames) {
+  for (const char* name : {"UTF-8", "utf8", "Utf-8", "UTF8"}) {
+    EXPECT_TRUE(IsUtf8CharacterSet(name)) << name;
+  }
+  for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "CP437", "", "UTF-16", "utf-8x"}) {
+    EXPECT_FALSE(IsUtf8CharacterSet(name)) << name;
+  }
+  EXPECT_EQ(CharacterSetOfLocaleName("de_DE.UTF-8@euro"), "UTF-8");
+  EXPECT_EQ(CharacterSetOfLocaleName("C.utf8"), "utf8");
+  EXPECT_EQ(CharacterSetOfLocaleName("en_US"), "");
+}
+
 }  // namespace
 }  // namespace corvane

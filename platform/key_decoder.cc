@@ -109,7 +109,7 @@ void KeyDecoder::Ground(uint8_t byte) {
     state_ = State::kEscape;
   } else if (byte < 0x20) {
     Refuse();
-  } else if (byte < 0x80) {
+  } else if (byte < 0x80 || cp437_) {
     Emit({DecodedKey::kCharacter, byte});
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8_length_ = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;

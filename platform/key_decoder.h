@@ -31,8 +31,13 @@ struct DecodedKey {
 //   byte; the Linux console's ESC [ [ x too), ESC O ... (SS3) and ESC with one
 //   more key (Alt and a key) are swallowed whole. An ESC with nothing after it
 //   within the keyboard's wait is refused; so is the first of two ESCs.
+//
+// A decoder for a code page 437 terminal takes every byte from 0x80 up as
+// the code page 437 character it is, with no UTF-8 decoding.
 class KeyDecoder {
  public:
+  explicit KeyDecoder(bool cp437 = false) : cp437_(cp437) {}
+
   // Feeds one byte from the terminal.
   void Feed(uint8_t byte);
 
@@ -53,6 +58,7 @@ class KeyDecoder {
   void Emit(DecodedKey key);
   void Refuse() { Emit({DecodedKey::kRefused, 0}); }
 
+  bool cp437_;
   State state_ = State::kGround;
   bool after_cr_ = false;
   bool swallow_next_key_ = false;  // ESC and a key: Alt and the key

@@ -11,8 +11,8 @@ namespace {
 
 // "T" in an input stands for a timeout at that point. In the expected keys,
 // "!" stands for a refused key; every other byte is a character key.
-std::string Decode(const std::string& input) {
-  KeyDecoder decoder;
+std::string Decode(const std::string& input, bool cp437 = false) {
+  KeyDecoder decoder(cp437);
   for (char c : input) {
     if (c == 'T') {
       if (decoder.pending()) decoder.Timeout();
@@ -74,6 +74,26 @@ TEST(KeyDecoder, KeysFromTerminalBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Decode(c.input), c.keys);
+  }
+}
+
+TEST(KeyDecoder, KeysFromACodePage437Terminal) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string keys;
+  } cases[] = {
+      {"high bytes are themselves", "\x82\xc4\xe1\xfe\xff", "\x82\xc4\xe1\xfe\xff"},
+      {"no UTF-8 decoding", "\xc3\xa9", "\xc3\xa9"},
+      {"plain characters, Enter and Backspace", "a\r\n\x7f\b", "a\r\b\b"},
+      {"control keys are refused", "\t\x01", "!!"},
+      {"sequences are swallowed", "\x1b[Aq\x1bOAq", "qq"},
+      {"Alt and a high byte", "\x1b\xc4q", "q"},
+      {"lone ESC after the wait", "\x1bT\x80", "!\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.input, true), c.keys);
   }
 }
 

@@ -60,7 +60,8 @@ extern "C" void OnTerminatingSignal(int signal_number) {
 
 class PosixKeyboard : public TerminalKeyboard {
  public:
-  explicit PosixKeyboard(std::function<void()> refuse) : refuse_(std::move(refuse)) {
+  PosixKeyboard(std::function<void()> refuse, bool cp437)
+      : refuse_(std::move(refuse)), decoder_(cp437) {
     if (::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
       EnterRawMode();
     }
@@ -177,8 +178,9 @@ class BellTone : public Tone {
 
 }  // namespace
 
-std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse) {
-  return std::make_unique<PosixKeyboard>(std::move(refuse));
+std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse,
+                                                      const TerminalOptions& options) {
+  return std::make_unique<PosixKeyboard>(std::move(refuse), options.cp437);
 }
 
 std::unique_ptr<Tone> NewTerminalTone() { return std::make_unique<BellTone>(); }

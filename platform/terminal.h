@@ -1,27 +1,49 @@
 // The real console on standard output. On a terminal it draws with ANSI
-// escape sequences and UTF-8; when standard output is not a terminal (a batch
-// log) it writes no escape sequences at all: rows that scroll off the screen
-// are written as they go, and Finish writes the rows still on the screen, as
-// plain UTF-8 lines with trailing blanks removed, so that the log shows what
-// the screen showed.
+// escape sequences; when standard output is not a terminal (a batch log) it
+// writes no escape sequences at all but plain lines, as the run goes: a row
+// is written when a line end (or a wrap) leaves it, as it stands at that
+// moment, and a row that text was put on without a line end is written when
+// it would otherwise be lost: as it scrolls off, when the screen is cleared,
+// or at Finish. Trailing blanks are removed. So a counter printed in place
+// writes nothing, and every notice printed after it gets a line of its own.
+//
+// The console is also the run's event sink: in a log each event line is
+// written in its place among the rows; on a terminal event lines go to
+// standard error when asked for, and nowhere otherwise.
 #ifndef CORVANE_PLATFORM_TERMINAL_H_
 #define CORVANE_PLATFORM_TERMINAL_H_
 
 #include <memory>
 
 #include "platform/console.h"
+#include "platform/event_sink.h"
 
 namespace corvane {
 
-class TerminalConsole : public Console {
+struct TerminalOptions {
+  // Text goes out as code page 437 bytes (as a BBS client expects them)
+  // rather than UTF-8; a control byte of the text goes out as 0xFE. The
+  // keyboard takes typed bytes as code page 437 characters too.
+  bool cp437 = false;
+  // On a terminal, event lines go to standard error. (In a log they are
+  // always written.)
+  bool verbose = false;
+};
+
+class TerminalConsole : public Console, public EventSink {
  public:
-  // Restores the terminal's colours and scrolling, or writes the screen to the
-  // log. Called at every end of a run, also an error end; later calls do
-  // nothing.
+  // Restores the terminal's colours and scrolling, or writes the rows of the
+  // screen not yet in the log. Called at every end of a run, also an error
+  // end; later calls do nothing.
   virtual void Finish() = 0;
 };
 
-std::unique_ptr<TerminalConsole> NewTerminalConsole();
+std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options = {});
+
+// True when the character set of the user's locale (LC_ALL, LC_CTYPE, LANG)
+// is not UTF-8: such a terminal, or a BBS door without a locale, gets code
+// page 437 bytes.
+bool LocaleWantsCp437();
 
 }  // namespace corvane
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "platform/tone.h"
 
 namespace corvane {
@@ -32,7 +33,9 @@ class TerminalKeyboard : public Keyboard {
 // SIGINT and SIGQUIT restore the terminal (its modes, and its colours and
 // scrolling when standard output is a terminal too) and then end the program
 // by the signal's default action. Only one such keyboard may exist at a time.
-std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse);
+// With options.cp437 typed bytes are code page 437 characters, not UTF-8.
+std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse,
+                                                      const TerminalOptions& options = {});
 
 // The tone on a terminal: the terminal's bell, rung on standard output when it
 // is a terminal, and at most once in two clock ticks, so that the four tones

@@ -1,6 +1,6 @@
 // The seams' test implementations: a fixed clock, a scripted random source, a
-// scripted keyboard, a tone recorder, a temporary game directory and a file
-// system that fails one chosen call. The virtual screen is the console's.
+// scripted keyboard, a tone recorder, an event recorder, a temporary game
+// directory and a file system that fails one chosen call. The virtual screen is the console's.
 #ifndef CORVANE_PLATFORM_TEST_SUPPORT_H_
 #define CORVANE_PLATFORM_TEST_SUPPORT_H_
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/event_sink.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
@@ -79,6 +80,16 @@ class RecordingTone : public Tone {
 
  private:
   std::vector<std::pair<int, int>> tones_;
+};
+
+// Keeps the event lines, in order.
+class RecordingEvents : public EventSink {
+ public:
+  void Event(std::string_view line) override { lines_.emplace_back(line); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
 };
 
 // A fresh directory, removed with everything in it at the end of the test.

@@ -52,22 +52,25 @@ void VirtualScreen::PutCharacter(uint8_t c) {
 }
 
 void VirtualScreen::LineFeed() {
-  if (row_ < rows_) {
+  const bool scrolls = row_ == rows_;
+  if (on_line_feed_) on_line_feed_(row_, scrolls);
+  if (!scrolls) {
     ++row_;
     return;
   }
-  if (on_scroll_) on_scroll_(RowText(1));
   std::move(cells_.begin() + columns_, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns_, cells_.end(), Cell{});
 }
 
-std::string VirtualScreen::RowText(int row) const {
-  std::string text;
+std::string VirtualScreen::RowText(int row) const { return Cp437ToUtf8(RowBytes(row)); }
+
+std::string VirtualScreen::RowBytes(int row) const {
+  std::string bytes;
   for (int column = 1; column <= columns_; ++column) {
-    AppendUtf8(text, Cp437ToCodePoint(cell(row, column).character));
+    bytes += static_cast<char>(cell(row, column).character);
   }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  bytes.erase(bytes.find_last_not_of(std::string_view(" \0", 2)) + 1);
+  return bytes;
 }
 
 std::string VirtualScreen::ToString() const {

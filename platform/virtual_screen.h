@@ -38,14 +38,19 @@ class VirtualScreen : public Console {
   // Row `row` as UTF-8 with its trailing blanks removed.
   std::string RowText(int row) const;
 
+  // Row `row` as code page 437 bytes, its trailing blanks (and zero bytes,
+  // which show as blanks) removed.
+  std::string RowBytes(int row) const;
+
   // The rows as lines of UTF-8, trailing blanks removed, without the empty
   // rows below the last row that holds text.
   std::string ToString() const;
 
-  // Called with the UTF-8 text of each row (trailing blanks removed) as it
-  // scrolls off the top of the screen.
-  void set_on_scroll(std::function<void(const std::string&)> on_scroll) {
-    on_scroll_ = std::move(on_scroll);
+  // Called whenever a line end or a wrap moves the cursor off row `row`, while
+  // the screen is still as it was: `scrolls` is true when the screen is about
+  // to scroll up by one row, so that row 1 leaves it.
+  void set_on_line_feed(std::function<void(int row, bool scrolls)> on_line_feed) {
+    on_line_feed_ = std::move(on_line_feed);
   }
 
  private:
@@ -59,7 +64,7 @@ class VirtualScreen : public Console {
   int row_ = 1;
   int column_ = 1;
   int color_ = kLightGrey;
-  std::function<void(const std::string&)> on_scroll_;
+  std::function<void(int row, bool scrolls)> on_line_feed_;
 };
 
 }  // namespace corvane

@@ -47,10 +47,15 @@ TEST(VirtualScreen, TheLastColumnWrapsAtOnce) {
 
 TEST(VirtualScreen, ScrollsBelowTheLastRow) {
   VirtualScreen screen;
-  std::vector<std::string> gone;
-  screen.set_on_scroll([&](const std::string& line) { gone.push_back(line); });
+  std::vector<std::string> left;  // the row a line end left, and "^" when it scrolled
+  screen.set_on_line_feed([&](int row, bool scrolls) {
+    left.push_back(screen.RowText(row) + (scrolls ? "^" + screen.RowText(1) : ""));
+  });
   for (int i = 1; i <= 26; ++i) screen.PrintLine("line " + std::to_string(i));
-  EXPECT_EQ(gone, (std::vector<std::string>{"line 1", "line 2"}));
+  ASSERT_EQ(left.size(), 26u);
+  EXPECT_EQ(left[23], "line 24");
+  EXPECT_EQ(left[24], "line 25^line 1");
+  EXPECT_EQ(left[25], "line 26^line 2");
   EXPECT_EQ(screen.RowText(1), "line 3");
   EXPECT_EQ(screen.RowText(24), "line 26");
   EXPECT_EQ(screen.RowText(25), "");
@@ -62,7 +67,8 @@ TEST(VirtualScreen, MoveClearAndText) {
   screen.MoveTo(6, 22);
   screen.Print(" 7 ");
   screen.MoveTo(3, 1);
-  screen.Print("x  ");
+  screen.Print(std::string("x \0 ", 4));
+  EXPECT_EQ(screen.RowBytes(3), "x");
   EXPECT_EQ(screen.ToString(), "\n\nx\n\n\n                      7\n");
   screen.MoveTo(99, 0);
   EXPECT_EQ(screen.row(), 25);

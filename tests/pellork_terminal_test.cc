@@ -40,6 +40,7 @@ class PtySession {
       close(master_);
       login_tty(slave_);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the terminal speaks UTF-8
       execl(PELLORK_PROGRAM, "Pellork", static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -5,9 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "common/counted_string.h"
+#include "common/host_files.h"
+#include "common/mission_file.h"
+#include "common/startup.h"
+#include "platform/file_system.h"
 #include "platform/test_support.h"
 
 namespace corvane {
@@ -20,11 +26,12 @@ struct Result {
 };
 
 // Runs `command` in dir with standard input from `input` (a file of dir, or
-// /dev/null) and its output into files beside the game's.
+// /dev/null) and its output into files beside the game's. The locale is a
+// UTF-8 one unless the command sets LC_ALL itself.
 Result RunIn(const testing::TempDir& dir, const std::string& command,
              const std::string& input = "/dev/null") {
-  const std::string line = "cd '" + dir.path() + "' && " + command + " < " + input +
-                           " > run.out 2> run.err";
+  const std::string line = "cd '" + dir.path() + "' && export LC_ALL=C.UTF-8 && " + command +
+                           " < " + input + " > run.out 2> run.err";
   const int raw = std::system(line.c_str());
   Result result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -37,25 +44,149 @@ Result RunIn(const testing::TempDir& dir, const std::string& command,
 // empty (player 1's block and no player active).
 void MakeGame(const testing::TempDir& dir) { dir.Write("TWDATA.DAT", testing::Bytes(400, 0)); }
 
+// A log with what changes from run to run masked: the start line's time and
+// directory, and what a creation drew.
+std::string Masked(const std::string& log) {
+  static const std::regex start(R"(started \d{4}-\d\d-\d\d \d\d:\d\d:\d\d in [^;\n]*;)");
+  static const std::regex created(R"((slot \d+: created ).*)");
+  return std::regex_replace(std::regex_replace(log, start, "started <time> in <dir>;"), created,
+                            "$1<drawn>");
+}
+
 TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
   testing::TempDir dir;
   MakeGame(dir);
   const Result r = RunIn(dir, std::string(MISSIONS_PROGRAM) + " force");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(Masked(r.out),
+            "run: started <time> in <dir>; FORCE: yes; dry run: no\n"
             "Corvane ── a player mission generator for\n"
             "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
             "Initializing new MISSIONS.DAT...\n"
             "\n"
             "Counting Players...\n"
-            "Analyzing Missions... 50\n"
+            "Analyzing Missions...\n"
             "Creating New Mission...\n"
+            "slot 1: created <drawn>\n"
             "Done──One Mission initialized.\n");
   EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
   // With no players the mission is a public one, announced, or a rescue for
   // player 2, briefed by subspace message.
   EXPECT_NE(dir.Exists("TWOpenG.Dat"), dir.Read("TWSMF.Dat").size() > 0);
+}
+
+// A game of two players with three missions due: slot 1's fighters are
+// gone, slot 2 ran out of time long ago, slot 3 has no fighter sector. No
+// mission is created without FORCE.
+void WriteBusyGame(const testing::TempDir& dir) {
+  std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(dir.path());
+  std::unique_ptr<File> twdata = files->OpenOrCreate(kTwDataFileName);
+  const struct {
+    int number;
+    const char* name;
+  } players[] = {{2, "Captain Zyra"}, {3, "Old Marek"}};
+  for (const auto& p : players) {
+    twdata->Write(PlayerOffset(p.number) + player_field::kName,
+                  WriteCountedString(p.name, player_field::kNameCapacity));
+    const uint8_t active[] = {1};
+    twdata->Write(PlayerOffset(p.number) + player_field::kStatus, active);
+    WritePlayerExperience(*twdata, p.number, 1000);
+  }
+  WriteSectorFighters(*twdata, 60, 500);
+  std::unique_ptr<File> missions = files->OpenOrCreate(kMissionsFileName);
+  const struct {
+    int recipient;
+    int sector;
+    int32_t start_day;
+  } slots[] = {{2, 134, 0}, {3, 60, 1}, {2, 5, 0}};
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+    if (slot <= 3) {
+      const auto& s = slots[slot - 1];
+      m.missionType = kSearchAndDestroy;
+      m.missionSubType = kFighters;
+      m.missionLength = 5;
+      m.recipient = static_cast<uint8_t>(s.recipient);
+      m.target = SectorTarget(static_cast<uint8_t>(s.sector));
+      m.experienceReward = 250;
+      m.alignmentReward = 40;
+      m.creditReward = 55000;
+      m.startDay = s.start_day;
+    }
+    WriteMissionRecord(*missions, slot, m);
+  }
+  ParameterRecord parameters = DefaultParameterRecord();
+  parameters.creationPercentage = 0;
+  WriteParameterRecord(*missions, parameters);
+}
+
+TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
+  testing::TempDir dir;
+  WriteBusyGame(dir);
+  const std::string missions = MISSIONS_PROGRAM;
+  // As a sysop's batch runs it: standard output and errors appended to a log.
+  RunIn(dir, "(" + missions + " >> missions.log 2>&1; " + missions +
+                 " FORCE >> missions.log 2>&1)");
+  const std::string screen_top =
+      "Corvane ── a player mission generator for\n"
+      "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+      "\n"
+      "\n"
+      "Counting Players...\n"
+      "Analyzing Missions...\n";
+  EXPECT_EQ(Masked(dir.ReadText("missions.log")),
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n" + screen_top +
+            "run: creation skipped, roll above 0%\n"
+            "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
+            "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
+            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
+            "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
+            "Done──No missions created this run.\n"
+            "run: started <time> in <dir>; FORCE: yes; dry run: no\n" + screen_top +
+            "Creating New Mission...\n"
+            "slot 1: created <drawn>\n"
+            "Done──One Mission initialized.\n");
+}
+
+TEST(MissionsProgram, ALocaleWithoutUtf8OrTheOptionGetsCodePage437) {
+  for (const char* command : {"LC_ALL=C " MISSIONS_PROGRAM, MISSIONS_PROGRAM " --cp437"}) {
+    SCOPED_TRACE(command);
+    testing::TempDir dir;
+    MakeGame(dir);
+    const Result r = RunIn(dir, command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nCorvane \xC4\xC4 a player mission generator for\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nDone\xC4\xC4"), std::string::npos) << r.out;
+  }
+}
+
+TEST(MissionsProgram, ADryRunPrintsTheLogAndChangesNothing) {
+  testing::TempDir dir;
+  WriteBusyGame(dir);
+  const std::vector<std::string> names = dir.Names();
+  std::vector<testing::Bytes> bytes;
+  std::vector<std::filesystem::file_time_type> times;
+  for (const std::string& name : names) {
+    bytes.push_back(dir.Read(name));
+    times.push_back(std::filesystem::last_write_time(dir.path() + "/" + name));
+  }
+  const Result r = RunIn(dir, MISSIONS_PROGRAM " --dry-run FORCE");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("FORCE: yes; dry run: yes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nslot 1: completed Fighters, paid player 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nDone\xE2\x94\x80\xE2\x94\x80One Mission initialized."), std::string::npos)
+      << r.out;
+  std::vector<std::string> after = dir.Names();
+  std::erase_if(after, [](const std::string& name) { return name.starts_with("run."); });
+  EXPECT_EQ(after, names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(dir.Read(names[i]), bytes[i]);
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path() + "/" + names[i]), times[i]);
+  }
 }
 
 TEST(MissionsProgram, AnErrorNamesTheFilesAndExitsWithStatus1) {
@@ -102,6 +233,36 @@ TEST(PellorkProgram, KeysFromAFileUntilTheyRunOut) {
   EXPECT_EQ(missions[11 * 60 + 2], 9);           // slot 12's length
   EXPECT_EQ(missions[3000 + 11], 250);          // the base value, low byte
   EXPECT_EQ(missions[3000 + 12], 0);
+}
+
+TEST(PellorkProgram, ALocaleWithoutUtf8TypesAndShowsCodePage437) {
+  const struct {
+    const char* name;
+    const char* locale;
+    std::string target;  // the record's first bytes afterwards
+  } cases[] = {
+      // A byte of 0x80 or above is a character of its own; as UTF-8 0x8E is
+      // no character and refused.
+      {"code page 437", "C", "\x8E" "ric"},
+      {"UTF-8", "C.UTF-8", "ric"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    MakeGame(dir);
+    // Slot 1 becomes a Ferrengi mission whose pilot is named as typed.
+    dir.Write("keys.in", std::string("e1\rts!\x8Eric\rq"));
+    const Result r = RunIn(dir, std::string("LC_ALL=") + c.locale + " " + PELLORK_PROGRAM,
+                           "keys.in");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const testing::Bytes missions = dir.Read("Missions.Dat");
+    ASSERT_EQ(missions.size(), 3060u);
+    const auto target = missions.begin() + mission_field::kTarget;
+    EXPECT_EQ(std::string(target, target + static_cast<long>(c.target.size())), c.target);
+    if (std::string(c.locale) == "C") {
+      EXPECT_NE(r.out.find("\x8Eric"), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST(PellorkProgram, AnErrorNamesTheFileAndExitsWithStatus1) {

@@ -1,0 +1,101 @@
+// The wording of the generator's event lines.
+#include "generator/run_log.h"
+
+#include <cstdio>
+
+#include "common/host_files.h"
+#include "generator/rewards.h"
+
+namespace corvane {
+namespace {
+
+void Log(GeneratorRun& run, int slot, std::string_view text) {
+  const std::string where = slot > 0 ? "slot " + std::to_string(slot) : "run";
+  run.platform.events.Event(where + ": " + std::string(text));
+}
+
+// "player 5 Zed", or "player 5" when the game's file has no name for them.
+std::string PlayerText(GeneratorRun& run, int p) {
+  std::string name = ReadPlayerName(*run.files.twdata, p);
+  return "player " + std::to_string(p) + (name.empty() ? "" : " " + name);
+}
+
+std::string RecipientText(GeneratorRun& run, int recipient) {
+  return recipient == 0 ? "everyone" : PlayerText(run, recipient);
+}
+
+std::string RewardText(const MissionRecord& mission) {
+  return std::to_string(mission.experienceReward) + " exp, " +
+         std::to_string(mission.alignmentReward) + " align, " +
+         std::to_string(mission.creditReward) + " cr";
+}
+
+std::string TargetText(const MissionRecord& mission) {
+  if (mission.missionType == kSearchAndDestroy &&
+      (mission.missionSubType == kFerrengi || mission.missionSubType == kAlien)) {
+    return "pilot " + TargetName(mission);
+  }
+  return "sector " + std::to_string(TargetSector(mission));
+}
+
+}  // namespace
+
+std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  return std::string("run: started ") + when + " in " + std::string(directory) +
+         "; FORCE: " + (force ? "yes" : "no") + "; dry run: " + (dry_run ? "yes" : "no");
+}
+
+std::string KindName(const MissionRecord& mission) {
+  const int type = mission.missionType;
+  const int subtype = mission.missionSubType;
+  if (type == kSearchAndDestroy && subtype >= kFerrengi && subtype <= kPlanet) {
+    static constexpr const char* kNames[] = {"Ferrengi", "Alien", "Fighters", "Star Port",
+                                             "Planet"};
+    return kNames[subtype - kFerrengi];
+  }
+  if (type == kRescue && subtype == kPort) return "Port rescue";
+  if (type == kRescue && subtype == kPlanet) return "Planet rescue";
+  return "type " + std::to_string(type) + "/" + std::to_string(subtype);
+}
+
+void LogCreated(GeneratorRun& run, int slot) {
+  const MissionRecord& mission = run.working;
+  Log(run, slot,
+      "created " + KindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
+          TargetText(mission) + ", " + std::to_string(mission.missionLength) + " days, " +
+          RewardText(mission));
+}
+
+void LogCompleted(GeneratorRun& run, int payee) {
+  const MissionRecord& mission = run.working;
+  Log(run, run.slot,
+      "completed " + KindName(mission) + ", " +
+          (payee == 0 ? std::string("nobody paid")
+                      : "paid " + PlayerText(run, payee) + " " + RewardText(mission)));
+}
+
+void LogFailed(GeneratorRun& run, int loss) {
+  const MissionRecord& mission = run.working;
+  Log(run, run.slot,
+      "failed " + KindName(mission) + ", " +
+          (mission.recipient == 0
+               ? std::string("for everyone, nobody loses")
+               : PlayerText(run, mission.recipient) + " loses " + std::to_string(loss) + " exp"));
+}
+
+void LogTerminated(GeneratorRun& run, int slot, std::string_view why) {
+  const MissionRecord& mission = run.working;
+  Log(run, slot,
+      "terminated, " + std::string(why) + " (type " + std::to_string(mission.missionType) +
+          ", subtype " + std::to_string(mission.missionSubType) + ", recipient " +
+          std::to_string(mission.recipient) + ")");
+}
+
+void LogCreationSkipped(GeneratorRun& run, int slot, std::string_view why) {
+  Log(run, slot, "creation skipped, " + std::string(why));
+}
+
+}  // namespace corvane

@@ -1,0 +1,44 @@
+// The generator's event lines for the sysop's log: one line for each thing a
+// run does to a slot, short and greppable. A line starts with "slot N:", or
+// with "run:" when it concerns the run as a whole, and goes to the
+// platform's event sink.
+#ifndef CORVANE_GENERATOR_RUN_LOG_H_
+#define CORVANE_GENERATOR_RUN_LOG_H_
+
+#include <string>
+#include <string_view>
+
+#include "common/mission_file.h"
+#include "generator/generator.h"
+#include "platform/clock.h"
+
+namespace corvane {
+
+// The line that opens a run's log: when, in which directory, and whether
+// FORCE and a dry run were asked for.
+std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run);
+
+// The kind of a mission as the log names it: "Ferrengi", "Alien", "Fighters",
+// "Star Port", "Planet", "Port rescue", "Planet rescue", or "type T/S".
+std::string KindName(const MissionRecord& mission);
+
+// A mission just created in `slot`, as the working record holds it.
+void LogCreated(GeneratorRun& run, int slot);
+
+// The working record's mission completed in slot run.slot; `payee` is the
+// player paid, 0 for nobody.
+void LogCompleted(GeneratorRun& run, int payee);
+
+// The working record's mission failed in slot run.slot: its recipient loses
+// `loss` experience points (nobody for a public mission).
+void LogFailed(GeneratorRun& run, int loss);
+
+// The working record's mission terminated in `slot`, and why.
+void LogTerminated(GeneratorRun& run, int slot, std::string_view why);
+
+// No mission created in `slot` (0: in this run), and why.
+void LogCreationSkipped(GeneratorRun& run, int slot, std::string_view why);
+
+}  // namespace corvane
+
+#endif  // CORVANE_GENERATOR_RUN_LOG_H_

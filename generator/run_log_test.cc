@@ -1,0 +1,150 @@
+// The sysop's log of a run: the screen's rows as line ends leave them, and
+// one event line for each thing the run did.
+#include "generator/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ansi_console.h"
+#include "generator/game_fixture.h"
+#include "generator/locked_run.h"
+
+namespace corvane {
+namespace {
+
+TEST(StartLine, SaysWhenWhereAndHow) {
+  LocalTime now;
+  now.year = 2026;
+  now.month = 3;
+  now.day = 7;
+  now.hour = 4;
+  now.minute = 5;
+  now.second = 9;
+  EXPECT_EQ(StartLine(now, "/srv/tw2002", false, false),
+            "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: no; dry run: no");
+  EXPECT_EQ(StartLine(now, "/srv/tw2002", true, true),
+            "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: yes; dry run: yes");
+}
+
+class RunLogTest : public testing::GameFixture {
+ protected:
+  void SetUp() override {
+    SetPlayer(2, "Captain Zyra");
+    SetPlayer(3, "Old Marek");
+    SetStanding(3, 300, 150, 15000);
+  }
+
+  // Started on day `start_day`; 0 never runs out of time.
+  static MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient,
+                               const Target& target, int32_t start_day = 0) {
+    return testing::FiveDayMission(type, subtype, recipient, target, start_day);
+  }
+
+  // The whole run on a console writing into a log, as `missions` does when
+  // its output is not a terminal; returns the log.
+  std::string LoggedRun(const GeneratorOptions& options) {
+    std::string log;
+    auto console = NewAnsiConsole(false, 25, [&log](std::string_view b) { log += b; });
+    GeneratorPlatform logged{*files, *console, clock, random, *console};
+    RunGeneratorLocked(logged, options, [](const std::string&) {});
+    console->Finish();
+    return log;
+  }
+
+  // Every file of the directory with its bytes and time of last change.
+  std::map<std::string, std::pair<testing::Bytes, std::filesystem::file_time_type>> Snapshot() {
+    std::map<std::string, std::pair<testing::Bytes, std::filesystem::file_time_type>> all;
+    for (const std::string& name : dir.Names()) {
+      all[name] = {dir.Read(name), std::filesystem::last_write_time(dir.path() + "/" + name)};
+    }
+    return all;
+  }
+};
+
+// The log of a busy run; a dry run prints the same log and changes nothing
+// in the directory, not even a file's time.
+TEST_F(RunLogTest, ABusyRunAndItsDryRun) {
+  SetSectorFighters(134, 0);
+  SetSectorFighters(140, 0);
+  WriteMissionFile({
+      Mission(1, kFighters, 2, SectorTarget(134)),     // fighters gone: completed
+      Mission(1, kFighters, 3, SectorTarget(60), 1),  // long out of time: failed
+      Mission(1, kFighters, 2, SectorTarget(5)),      // no fighter sector: invalid
+      Mission(1, kFerrengi, 7, NameTarget("Vuji Faevvus")),  // nobody plays 7
+      Mission(1, kFighters, 0, SectorTarget(140)),    // a public mission completed
+  });
+  const std::string expected =
+            "Corvane ── a player mission generator for\n"
+            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "\n"
+            "\n"
+            "Counting Players...\n"
+            "Analyzing Missions...\n"
+            "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
+            "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
+            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
+            "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
+            "Analyzing Missions... 4   Chosen player nonexistent--Terminating Mission 4\n"
+            "slot 4: terminated, recipient not an active player (type 1, subtype 1, recipient 7)\n"
+            "slot 5: completed Fighters, nobody paid\n"
+            "Creating New Mission...\n"
+            "slot 6: created Fighters for player 3 Old Marek, sector 134, 6 days, "
+            "101 exp, 51 align, 352220 cr\n"
+            "Done──One Mission initialized.\n";
+  const auto untouched = Snapshot();
+  for (bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "real run");
+    random.Add({0.95, 0.95});  // the creation roll: 100, so only FORCE creates
+    random.Add({0.4});         // the failure's taunt
+    random.Add({0.2, 0.9, 0.1, 0.9, 0.5, 0.5, 0.25, 0.5});  // Fighters for player 3
+    EXPECT_EQ(LoggedRun({.force = true, .dryRun = dry_run}), expected);
+    EXPECT_EQ(random.remaining(), 0u);
+    if (dry_run) {
+      EXPECT_TRUE(Snapshot() == untouched);
+    } else {
+      EXPECT_EQ(Slot(6).missionSubType, kFighters);
+    }
+  }
+}
+
+TEST_F(RunLogTest, CreationSkipped) {
+  const struct {
+    const char* name;
+    int slots_taken;
+    const char* tail;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"the roll", 0, "", {"run: creation skipped, roll above 25%"}},
+      {"no free slot", kSlotCount, "FORCE", {"run: creation skipped, no free slot"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Missions that run for ever and complete never: the slots stay taken.
+    WriteMissionFile(std::vector<MissionRecord>(
+        static_cast<size_t>(c.slots_taken), Mission(1, kFighters, 2, SectorTarget(60))));
+    SetSectorFighters(60, 100);
+    const size_t before = events.lines().size();
+    random.Add({0.95, 0.95});
+    ASSERT_EQ(RunWhole(c.tail), "");
+    EXPECT_EQ(std::vector<std::string>(events.lines().begin() + static_cast<long>(before),
+                                       events.lines().end()),
+              c.events);
+  }
+}
+
+TEST_F(RunLogTest, PublicAndPilotMissionsCreated) {
+  WriteMissionFile();
+  random.Add({0.95, 0.95});
+  random.Add({0.2, 0.1, 0.1, 0.1, 0.5, 0.5, 0.5, 0.5, 0.3});  // a public Ferrengi
+  ASSERT_EQ(RunWhole("force"), "");
+  EXPECT_EQ(events.lines(),
+            std::vector<std::string>{"slot 1: created Ferrengi for everyone, pilot Feccixu "
+                                     "Vachiat, 6 days, 101 exp, 351 align, 352220 cr"});
+}
+
+}  // namespace
+}  // namespace corvane
