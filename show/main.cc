@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/standard_output.h"
+#include "platform/terminal.h"
 #include "show/render.h"
 #include "show/report.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     } else if (json) {
       WriteOut(ReportJson(report).dump(2) + "\n");
     } else {
-      WriteOut(RenderText(report, {.colors = StandardOutputIsTerminal(), .cp437 = cp437}, players));
+      WriteOut(RenderText(report, {.colors = StandardOutputIsTerminal(), .cp437 = cp437 || LocaleWantsCp437()}, players));
     }
     return 0;
   } catch (const Error& e) {

@@ -26,10 +26,13 @@ struct Result {
 };
 
 // Runs corvane-show with `arguments` from `dir`, its output into a directory
-// of its own, so that the game directory holds the game's files only.
-Result Show(const testing::TempDir& dir, const std::string& arguments) {
+// of its own, so that the game directory holds the game's files only. The
+// locale is a UTF-8 one unless `locale` says otherwise.
+Result Show(const testing::TempDir& dir, const std::string& arguments,
+            const std::string& locale = "C.UTF-8") {
   testing::TempDir output;
-  const std::string line = "cd '" + dir.path() + "' && " + SHOW_PROGRAM + " " + arguments +
+  const std::string line = "cd '" + dir.path() + "' && LC_ALL=" + locale + " " + SHOW_PROGRAM +
+                           " " + arguments +
                            " > '" + output.path() + "/out' 2> '" + output.path() + "/err'";
   const int raw = std::system(line.c_str());
   Result result;
@@ -108,6 +111,19 @@ TEST(ShowProgram, OnATerminalTheColourCodesAreColours) {
   const std::string out = output.ReadText("out");
   EXPECT_NE(out.find("\x1b[0;91mWelcome.\x1b[0m"), std::string::npos) << out;
   EXPECT_EQ(out.find("~C"), std::string::npos) << out;
+}
+
+TEST(ShowProgram, ALocaleWithoutUtf8GetsCodePage437) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  dir.Write("TWOPENG.DAT", std::string("\xC4\xC4 Welcome.\r\n"));
+  const Result utf8 = Show(dir, "");
+  const Result cp437 = Show(dir, "", "C");
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(cp437.status, 0) << cp437.err;
+  EXPECT_EQ(cp437.out, Show(dir, "--cp437").out);
+  EXPECT_NE(cp437.out.find("\n  \xC4\xC4 Welcome.\n"), std::string::npos) << cp437.out;
+  EXPECT_NE(utf8.out.find("\n  \u2500\u2500 Welcome.\n"), std::string::npos) << utf8.out;
 }
 
 TEST(ShowProgram, HelpVersionAndTheBulletin) {
