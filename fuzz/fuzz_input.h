@@ -88,6 +88,12 @@ class SeedWriter {
   fuzz::Bytes back_;  // in the order they are read
 };
 
+// A property a target checks: when it fails, the run aborts and the fuzzer
+// keeps the input as a finding.
+inline void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
 // Bounds of a file described sparsely.
 constexpr uint8_t kMaxPatches = 64;
 constexpr uint16_t kMaxPatchSize = 4096;

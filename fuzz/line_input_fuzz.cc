@@ -12,10 +12,6 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // True for " -123": blanks, a sign, 1 to 18 digits and nothing else.
 bool IsPlainWholeNumber(const std::string& text, long long& value) {
   size_t i = text.find_first_not_of(' ');
@@ -34,6 +30,7 @@ bool IsPlainWholeNumber(const std::string& text, long long& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvane;
+  using fuzz::Check;
   fuzz::FuzzReader reader(data, size);
   const auto c = fuzz::ReadCase<fuzz::LineInputCase>(reader);
   MemoryFileSystem files;

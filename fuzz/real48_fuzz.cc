@@ -8,16 +8,9 @@
 #include "common/real48.h"
 #include "fuzz/cases.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvane;
+  using fuzz::Check;
   fuzz::FuzzReader reader(data, size);
   const auto c = fuzz::ReadCase<fuzz::Real48Case>(reader);
 
