@@ -1,6 +1,9 @@
 // A whole run of `missions` over game files of the fuzzer's choosing, in
 // memory. Ending with an Error is a fine outcome; a crash, undefined
-// behaviour, a leak or a hang is not.
+// behaviour, a leak or a hang is not. A run that ends well leaves a whole
+// mission file and adds whole message records to TWSMF.DAT.
+#include "common/startup.h"
+#include "common/subspace.h"
 #include "fuzz/cases.h"
 #include "generator/generator.h"
 #include "platform/error.h"
@@ -23,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     RunGenerator(run, c.force ? "FORCE" : "");
   } catch (const Error&) {
+    return 0;
   }
+  fuzz::Check(files.FileBytes(files.Find(kMissionsFileName)).size() == kMissionFileSize);
+  const size_t messages_before = c.messages ? c.messages->size() : 0;
+  const size_t messages_after = files.FileBytes(files.Find(kMessagesFileName)).size();
+  fuzz::Check(messages_after >= messages_before &&
+              (messages_after - messages_before) % message_field::kSize == 0);
   return 0;
 }
