@@ -1,6 +1,8 @@
 // Pellork's mission record screen over any MISSIONS.DAT and any players'
 // names, then whatever keys the sysop types at it: "E" and Enter open the
-// record screen at slot 1.
+// record screen at slot 1. Whatever happens, MISSIONS.DAT stays a whole
+// mission file and TWDATA.DAT is only read.
+#include "common/startup.h"
 #include "editor/editor.h"
 #include "fuzz/cases.h"
 #include "platform/error.h"
@@ -23,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     RunEditor(run);
   } catch (const Error&) {
+    return 0;
   }
+  fuzz::Check(files.FileBytes(files.Find(kMissionsFileName)).size() == kMissionFileSize);
+  fuzz::Check(files.FileBytes(files.Find(kTwDataFileName)) == c.twdata.value_or(fuzz::Bytes{}));
   return 0;
 }
