@@ -37,7 +37,7 @@ clean:
 # libFuzzer (Debian: clang libclang-rt-14-dev).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= generator_fuzz real48_fuzz line_input_fuzz record_screen_fuzz
+FUZZ_TARGETS ?= $(sort $(basename $(notdir $(wildcard fuzz/*_fuzz.cc))))
 
 .PHONY: fuzz
 fuzz:
@@ -48,7 +48,7 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds
 	@for target in $(FUZZ_TARGETS); do \
 	  echo "== $$target for $(FUZZ_SECONDS) s"; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/findings; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/seeds/$$target $(FUZZ_BUILD)/findings; \
 	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$target- $(FUZZ_BUILD)/corpus/$$target \
 	    $(FUZZ_BUILD)/seeds/$$target $$(ls -d fuzz/regressions/$$target 2>/dev/null) || exit 1; \
