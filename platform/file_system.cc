@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/error.h"
+
 namespace corvane {
 
 void ReadZeroFilled(File& file, uint64_t offset, std::span<uint8_t> out) {
@@ -19,6 +21,20 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
+}
+
+std::string TheOneMatch(std::string_view name, std::vector<std::string> matches) {
+  if (matches.empty()) return {};
+  if (matches.size() > 1) {
+    std::sort(matches.begin(), matches.end());
+    std::string list;
+    for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
+    throw Error(ErrorKind::kAmbiguous,
+                "several files are named " + std::string(name) +
+                    " apart from letter case (" + list +
+                    "); keep the one the game uses and remove the others");
+  }
+  return matches.front();
 }
 
 }  // namespace corvane

@@ -93,6 +93,11 @@ class FileSystem {
 // True when a and b are the same name apart from the letter case of a to z.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// Of the names of a directory that match `name`: the one, or an empty string
+// when there are none. Throws Error (kAmbiguous, naming every match) when
+// there are several.
+std::string TheOneMatch(std::string_view name, std::vector<std::string> matches);
+
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);
 

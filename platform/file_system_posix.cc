@@ -123,17 +123,7 @@ class DirectoryFileSystem : public FileSystem {
                                       " to find " + std::string(name) + ": " +
                                       ec.message());
     }
-    if (matches.empty()) return {};
-    if (matches.size() > 1) {
-      std::sort(matches.begin(), matches.end());
-      std::string list;
-      for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
-      throw Error(ErrorKind::kAmbiguous,
-                  "several files are named " + std::string(name) +
-                      " apart from letter case (" + list +
-                      "); keep the one the game uses and remove the others");
-    }
-    return matches.front();
+    return TheOneMatch(name, std::move(matches));
   }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {

@@ -1,0 +1,150 @@
+// Files in memory behind the file seam.
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+
+#include "platform/error.h"
+
+namespace corvane {
+namespace {
+
+using Node = MemoryFileSystem::Node;
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<Node> node, std::string name, bool writable,
+             std::shared_ptr<const uint64_t> size_limit)
+      : node_(std::move(node)), name_(std::move(name)), writable_(writable),
+        size_limit_(std::move(size_limit)) {}
+
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    const std::vector<uint8_t>& bytes = Open("read").bytes;
+    if (offset >= bytes.size()) return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), bytes.size() - offset));
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+    return n;
+  }
+
+  void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    std::vector<uint8_t>& bytes = Open("write").bytes;
+    if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+    if (data.empty()) return;
+    if (offset > *size_limit_ || data.size() > *size_limit_ - offset) {
+      throw Error(ErrorKind::kIo, name_ + ": cannot write " + std::to_string(data.size()) +
+                                      " bytes at offset " + std::to_string(offset) +
+                                      ": file too large");
+    }
+    const size_t end = static_cast<size_t>(offset) + data.size();
+    if (end > bytes.size()) bytes.resize(end, 0);
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+
+  uint64_t Size() override { return Open("read its length").bytes.size(); }
+  void Sync() override { Open("flush"); }
+  void Close() override { node_.reset(); }
+  const std::string& name() const override { return name_; }
+
+ private:
+  Node& Open(const char* action) {
+    if (!node_) throw Error(ErrorKind::kIo, name_ + ": cannot " + action + ": file closed");
+    return *node_;
+  }
+
+  std::shared_ptr<Node> node_;  // null once closed
+  std::string name_;
+  bool writable_;
+  std::shared_ptr<const uint64_t> size_limit_;  // the file system's, as it changes
+};
+
+class MemoryLock : public FileLock {
+ public:
+  explicit MemoryLock(std::shared_ptr<Node> node) : node_(std::move(node)) {
+    node_->locked = true;
+  }
+  ~MemoryLock() override { node_->locked = false; }
+
+ private:
+  std::shared_ptr<Node> node_;
+};
+
+Error NotFound(std::string_view name, const char* action) {
+  return Error(ErrorKind::kNotFound,
+               std::string(name) + ": cannot " + action + ": file not found");
+}
+
+}  // namespace
+
+void MemoryFileSystem::SetFile(const std::string& name, std::vector<uint8_t> bytes) {
+  std::shared_ptr<Node>& node = files_[name];
+  if (!node) node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+}
+
+std::vector<uint8_t> MemoryFileSystem::FileBytes(const std::string& name) const {
+  const auto it = files_.find(name);
+  if (it == files_.end()) throw NotFound(name, "read");
+  return it->second->bytes;
+}
+
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : files_) names.push_back(entry.first);
+  return names;  // the map keeps them sorted
+}
+
+std::string MemoryFileSystem::Find(std::string_view name) {
+  std::vector<std::string> matches;
+  for (const auto& entry : files_) {
+    if (SameNameIgnoringCase(entry.first, name)) matches.push_back(entry.first);
+  }
+  return TheOneMatch(name, std::move(matches));
+}
+
+std::string MemoryFileSystem::Existing(std::string_view name, const char* action) {
+  std::string found = Find(name);
+  if (found.empty()) throw NotFound(name, action);
+  return found;
+}
+
+std::string MemoryFileSystem::FindOrCreate(std::string_view name) {
+  std::string found = Find(name);
+  if (!found.empty()) return found;
+  files_[std::string(name)] = std::make_shared<Node>();
+  return std::string(name);
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, bool writable) {
+  return std::make_unique<MemoryFile>(files_.at(name), name, writable, size_limit_);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenOrCreate(std::string_view name) {
+  return Open(FindOrCreate(name), true);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenExisting(std::string_view name) {
+  return Open(Existing(name, "open"), true);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenForReading(std::string_view name) {
+  return Open(Existing(name, "open"), false);
+}
+
+void MemoryFileSystem::Remove(std::string_view name) { files_.erase(Existing(name, "delete")); }
+
+void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::string source = Existing(from, "rename");
+  std::shared_ptr<Node> node = files_.at(source);
+  std::string target = Find(to);
+  if (target.empty()) target = std::string(to);
+  files_.erase(source);
+  files_[target] = std::move(node);
+}
+
+std::unique_ptr<FileLock> MemoryFileSystem::TryLock(std::string_view name) {
+  const std::string found = FindOrCreate(name);
+  const std::shared_ptr<Node>& node = files_.at(found);
+  if (node->locked) return nullptr;
+  return std::make_unique<MemoryLock>(node);
+}
+
+}  // namespace corvane

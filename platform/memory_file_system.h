@@ -1,0 +1,67 @@
+// A file system whose files live in memory: the directory seam for fuzzers
+// and tests that need no disk. Names match without regard to letter case as
+// in a real directory; a file stays readable and writable through the handles
+// open on it after it is removed or renamed, as on POSIX.
+#ifndef CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
+#define CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace corvane {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // The largest a file may grow: a write that would make it longer fails with
+  // Error (kIo), as a disk refuses a file over its size limit.
+  static constexpr uint64_t kDefaultSizeLimit = uint64_t{1} << 30;
+
+  // Sets the bytes of the file named exactly `name`, creating it if needed
+  // (two names that differ in letter case are two files, as on a disk).
+  void SetFile(const std::string& name, std::vector<uint8_t> bytes);
+
+  // The bytes of the file named exactly `name`; Error (kNotFound) when none.
+  std::vector<uint8_t> FileBytes(const std::string& name) const;
+
+  // The names of all files, sorted.
+  std::vector<std::string> Names() const;
+
+  // Applies to the files open already, too.
+  void set_size_limit(uint64_t limit) { *size_limit_ = limit; }
+
+  std::string Find(std::string_view name) override;
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override;
+  std::unique_ptr<File> OpenExisting(std::string_view name) override;
+  std::unique_ptr<File> OpenForReading(std::string_view name) override;
+  void Remove(std::string_view name) override;
+  void Rename(std::string_view from, std::string_view to) override;
+  void SyncDirectory() override {}
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override;
+
+  // A file's contents and whether it is locked; shared with the handles open
+  // on it.
+  struct Node {
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+  };
+
+ private:
+  // The name of the matching file; Error (kNotFound) saying what could not be
+  // done when none matches.
+  std::string Existing(std::string_view name, const char* action);
+  std::string FindOrCreate(std::string_view name);
+  std::unique_ptr<File> Open(const std::string& name, bool writable);
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::shared_ptr<uint64_t> size_limit_ = std::make_shared<uint64_t>(kDefaultSizeLimit);
+};
+
+}  // namespace corvane
+
+#endif  // CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
