@@ -1,11 +1,12 @@
 // A whole run of `missions` over game files of the fuzzer's choosing, in
-// memory. Ending with an Error is a fine outcome; a crash, undefined
+// memory, as the program makes it: the lock, the run on a copy-on-write view,
+// the journal and its commit. Ending with an Error is a fine outcome; a crash, undefined
 // behaviour, a leak or a hang is not. A run that ends well leaves a whole
 // mission file and adds whole message records to TWSMF.DAT.
 #include "common/startup.h"
 #include "common/subspace.h"
 #include "fuzz/cases.h"
-#include "generator/generator.h"
+#include "generator/locked_run.h"
 #include "platform/error.h"
 #include "platform/memory_file_system.h"
 #include "platform/virtual_screen.h"
@@ -22,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StandingClock clock(c.time);
   fuzz::InputRandom random(reader);
   GeneratorPlatform platform{files, screen, clock, random};
-  GeneratorRun run(platform);
   try {
-    RunGenerator(run, c.force ? "FORCE" : "");
+    RunGeneratorLocked(platform, GeneratorOptions{.force = c.force}, [](const std::string&) {});
   } catch (const Error&) {
     return 0;
   }
   fuzz::Check(files.FileBytes(files.Find(kMissionsFileName)).size() == kMissionFileSize);
+  fuzz::Check(files.Find(kJournalFileName).empty());
   const size_t messages_before = c.messages ? c.messages->size() : 0;
   const size_t messages_after = files.FileBytes(files.Find(kMessagesFileName)).size();
   fuzz::Check(messages_after >= messages_before &&

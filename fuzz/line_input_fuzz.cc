@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VirtualScreen screen;
   fuzz::KeyStream keyboard(c.keys);
   fuzz::SilentTone tone;
-  EditorPlatform platform{files, screen, keyboard, tone};
+  fuzz::StandingClock clock(LocalTime{});
+  EditorPlatform platform{files, screen, keyboard, tone, clock};
 
   size_t next = 0;  // the key the expected line starts at
   for (;;) {

@@ -12,9 +12,12 @@
 #include "common/announcements.h"
 #include "common/counted_string.h"
 #include "common/host_files.h"
+#include "common/journal.h"
+#include "common/mission_file.h"
 #include "common/real48.h"
 #include "fuzz/cases.h"
 #include "generator/generator.h"
+#include "platform/copy_on_write_file_system.h"
 #include "platform/memory_file_system.h"
 #include "platform/virtual_screen.h"
 
@@ -85,7 +88,7 @@ void RunGeneratorOn(MemoryFileSystem& files, const LocalTime& time, bool force,
   ListRandom random(draws);
   GeneratorPlatform platform{files, screen, clock, random};
   GeneratorRun run(platform);
-  RunGenerator(run, force ? "FORCE" : "");
+  RunGenerator(run, GeneratorOptions{.force = force});
 }
 
 std::optional<Bytes> FileOf(MemoryFileSystem& files, const std::string& name) {
@@ -172,6 +175,33 @@ void EditorSeeds() {
   WriteSeed("record_screen_fuzz", "all-ones", c);
 }
 
+// A journal of changes of every kind over a busy game, then the nine bytes
+// the journal target reads from the end: the choices of each step, and how
+// the game's files stand (0 to 3).
+void JournalSeeds() {
+  std::mt19937 engine(1989);
+  MemoryFileSystem game = BusyGame(engine);
+  const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(game);
+  WriteMissionRecord(*view->OpenExisting("MISSIONS.DAT"), 3, BlankMissionRecord(2));
+  AppendAnnouncement(*view, {"~2A line of the run"});
+  view->Rename("MISSIONS.DAT", "MISSIONS.BAK");
+  FillNewMissionFile(*view->OpenOrCreate("Missions.Dat"), 2);
+  const Bytes journal = EncodeJournal(view->Changes());
+  const std::filesystem::path dir = g_directory / "journal_fuzz";
+  std::filesystem::create_directories(dir);
+  for (uint8_t state = 0; state < 4; ++state) {
+    Bytes input = journal;
+    for (int i = 0; i < 8; ++i) input.push_back(static_cast<uint8_t>(0x5A + i));
+    input.push_back(state);
+    std::ofstream out(dir / ("busy-" + std::to_string(state)), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", dir.c_str());
+      std::exit(1);
+    }
+  }
+}
+
 void LineInputSeeds() {
   LineInputCase c;
   c.maxLength = 7;
@@ -207,6 +237,7 @@ int main(int argc, char** argv) {
     corvane::fuzz::EditorSeeds();
     corvane::fuzz::LineInputSeeds();
     corvane::fuzz::Real48Seeds();
+    corvane::fuzz::JournalSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

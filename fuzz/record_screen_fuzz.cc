@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VirtualScreen screen;
   fuzz::KeyStream keyboard(c.keys);
   fuzz::SilentTone tone;
-  EditorPlatform platform{files, screen, keyboard, tone};
+  fuzz::StandingClock clock(LocalTime{2026, 12, 12, 12, 0, 0, 43200});
+  EditorPlatform platform{files, screen, keyboard, tone, clock};
   EditorRun run(platform);
   try {
     RunEditor(run);
