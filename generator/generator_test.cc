@@ -191,6 +191,7 @@ TEST_F(GeneratorTest, NoFreeSlotMeansNoMission) {
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {
+  if (!dir.TellsCaseApart()) GTEST_SKIP() << "names differing in case are one file here";
   dir.Write("ALIENS.DAT", Bytes{1});
   dir.Write("aliens.dat", Bytes{2});
   const std::string error = Run("FORCE");

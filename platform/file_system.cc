@@ -1,7 +1,11 @@
-// The parts of file access that need no operating system calls.
+// The parts of file access that need no operating system calls of their own.
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/error.h"
 
 namespace corvane {
 
@@ -19,6 +23,34 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
+}
+
+std::string FindInDirectory(const std::string& directory, std::string_view name) {
+  std::vector<std::string> matches;
+  std::error_code ec;
+  // Names are UTF-8 on every system (on Windows the system's names are UTF-16).
+  const std::filesystem::path path(std::u8string(directory.begin(), directory.end()));
+  std::filesystem::directory_iterator it(path, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::u8string entry = it->path().filename().u8string();
+    std::string text(entry.begin(), entry.end());
+    if (SameNameIgnoringCase(text, name)) matches.push_back(std::move(text));
+  }
+  if (ec) {
+    throw Error(ErrorKind::kIo, "cannot list the directory " + directory + " to find " +
+                                    std::string(name) + ": " + ec.message());
+  }
+  if (matches.empty()) return {};
+  if (matches.size() > 1) {
+    std::sort(matches.begin(), matches.end());
+    std::string list;
+    for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
+    throw Error(ErrorKind::kAmbiguous,
+                "several files are named " + std::string(name) +
+                    " apart from letter case (" + list +
+                    "); keep the one the game uses and remove the others");
+  }
+  return matches.front();
 }
 
 }  // namespace corvane

@@ -93,6 +93,10 @@ class FileSystem {
 // True when a and b are the same name apart from the letter case of a to z.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// What the file systems of real directories share: the name of the one entry
+// of `directory` that matches `name` as Find says.
+std::string FindInDirectory(const std::string& directory, std::string_view name);
+
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);
 

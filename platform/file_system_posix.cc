@@ -6,10 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -110,31 +107,7 @@ class DirectoryFileSystem : public FileSystem {
   explicit DirectoryFileSystem(std::string directory)
       : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override {
-    std::vector<std::string> matches;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(directory_, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-      std::string entry = it->path().filename().string();
-      if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
-    }
-    if (ec) {
-      throw Error(ErrorKind::kIo, "cannot list the directory " + directory_ +
-                                      " to find " + std::string(name) + ": " +
-                                      ec.message());
-    }
-    if (matches.empty()) return {};
-    if (matches.size() > 1) {
-      std::sort(matches.begin(), matches.end());
-      std::string list;
-      for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
-      throw Error(ErrorKind::kAmbiguous,
-                  "several files are named " + std::string(name) +
-                      " apart from letter case (" + list +
-                      "); keep the one the game uses and remove the others");
-    }
-    return matches.front();
-  }
+  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     std::string found = Find(name);
