@@ -16,16 +16,7 @@ class SystemClock : public Clock {
     _ftime64(&now);
     struct tm tm;
     _localtime64_s(&tm, &now.time);
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    t.seconds_since_midnight =
-        t.hour * 3600.0 + t.minute * 60.0 + t.second + now.millitm / 1000.0;
-    return t;
+    return FromCalendarTime(tm, now.millitm / 1000.0);
   }
 
   void Sleep(double seconds) override {

@@ -1,0 +1,17 @@
+// The program `missions` around a generator run.
+#ifndef CORVANE_GENERATOR_PROGRAM_H_
+#define CORVANE_GENERATOR_PROGRAM_H_
+
+#include "platform/clock.h"
+
+namespace corvane {
+
+// Wires the real console, the current directory, the mixed random generator
+// and `clock` to a generator run with the program's command line, reports an
+// error on standard error, and returns the exit status: 0, or 1 after an
+// error.
+int MissionsProgram(int argc, char** argv, Clock& clock);
+
+}  // namespace corvane
+
+#endif  // CORVANE_GENERATOR_PROGRAM_H_
