@@ -3,10 +3,11 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 WINDOWS_BUILD ?= build-windows
 ARM64_BUILD ?= build-arm64
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench sanitize windows arm64 clean
+.PHONY: all build test demo bench sanitize windows arm64 clean install package
 
 all: build
 
@@ -19,6 +20,15 @@ test: build
 
 demo: build
 	demo/run-demo $(BUILD)
+
+# The programs, their manual pages and the README under PREFIX (DESTDIR is
+# honoured for staging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench:
 	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON -DCORVANE_WERROR=ON

@@ -1,13 +1,22 @@
 // The announcement file only grows while a game runs, so the searches that
-// evaluation makes in it set the pace of a run: one search for a kill over a
-// large file, and the evaluation of a public mission whose destroyer is the
-// last of 149 active players.
+// evaluation makes in it set the pace of a run. Each benchmark over a large
+// file reports its time beside one plain read of the same file in the same
+// process, as the counter `x_read`.
+//
+// The large file is CORVANE_BENCH_MIB mebibytes (256 by default) of lines
+// that look like the game's kill lines, in a temporary directory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/announcements.h"
 #include "common/counted_string.h"
+#include "common/day_number.h"
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
@@ -19,8 +28,18 @@
 namespace corvane {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+size_t LargeFileMebibytes() {
+  const char* value = std::getenv("CORVANE_BENCH_MIB");
+  const long mebibytes = value != nullptr ? std::atol(value) : 0;
+  return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
+}
+
 // About `mebibytes` MiB of lines of `line_length` characters that look like
-// the game's, none of them the kill searched for.
+// the game's, every one of them a kill, none of them one searched for.
 std::string AnnouncementText(size_t mebibytes, size_t line_length) {
   const std::string kill = "Trader~6 DESTROYED ~1Vujitoeff Cuexitev~5 in sector 1234. ";
   std::string line;
@@ -31,6 +50,59 @@ std::string AnnouncementText(size_t mebibytes, size_t line_length) {
   text.reserve(mebibytes << 20);
   while (text.size() < (mebibytes << 20)) text += line;
   return text;
+}
+
+// Wall-clock and processor time, so that the ratios hold on a busy machine.
+struct Times {
+  double wall = 0, cpu = 0;
+  Times& operator+=(const Times& t) {
+    wall += t.wall;
+    cpu += t.cpu;
+    return *this;
+  }
+};
+
+template <typename Work>
+Times Time(Work work) {
+  const auto wall = Clock::now();
+  const std::clock_t cpu = std::clock();
+  work();
+  return {Seconds(Clock::now() - wall),
+          static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+}
+
+// One plain read of the file through the file seam, in blocks as large as
+// the searches read.
+void PlainRead(FileSystem& files) {
+  std::vector<uint8_t> block(kAnnouncementBlockSize);
+  auto file = files.OpenForReading(kAnnouncementFileName);
+  for (uint64_t at = 0;;) {
+    const size_t got = file->Read(at, block);
+    if (got == 0) break;
+    at += got;
+  }
+}
+
+// Each iteration makes ready, then times a plain read of the file and the
+// work; the benchmark's time is the work's, and the counters give the read's
+// time and the work's as a multiple of it (x_read by the clock, x_read_cpu by
+// processor time).
+template <typename Ready, typename Work>
+void RunBesidePlainRead(benchmark::State& state, FileSystem& files, uint64_t bytes, Ready ready,
+                        Work work) {
+  Times read, worked;
+  for (auto _ : state) {
+    ready();
+    read += Time([&] { PlainRead(files); });
+    const Times once = Time(work);
+    worked += once;
+    state.SetIterationTime(once.wall);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read.wall / n * 1000;
+  state.counters["x_read"] = worked.wall / read.wall;
+  state.counters["x_read_cpu"] = read.cpu > 0 ? worked.cpu / read.cpu : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
 // One search through the whole file: the text is not there. Arguments: the
@@ -44,55 +116,137 @@ void BM_ContainsAnnouncement(benchmark::State& state) {
   dir.Write("TWOPENG.DAT", text);
   auto files = NewDirectoryFileSystem(dir.path());
   const std::string search = "Zyra~6 DESTROYED ~1Feccixu Vachiat";
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ContainsAnnouncement(*files, search));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(text.size()));
+  RunBesidePlainRead(state, *files, text.size(), [] {},
+                     [&] { benchmark::DoNotOptimize(ContainsAnnouncement(*files, search)); });
 }
 BENCHMARK(BM_ContainsAnnouncement)
     ->Args({32, 80})
     ->Args({32, 4096})
     ->Args({32, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-// A public Ferrengi mission completed in a file of `range(0)` MiB, all 149
-// players active and the last of them its destroyer: one search for the
-// kill, then one pass for the destroyer.
-void BM_PublicShipCompletion(benchmark::State& state) {
-  testing::TempDir dir;
-  const std::string pilot = "Jecceva Boefix";
-  dir.Write("TWOPENG.DAT", AnnouncementText(static_cast<size_t>(state.range(0)), 80) +
-                               "P149~6 DESTROYED ~1" + pilot + "\r\n");
-  auto files = NewDirectoryFileSystem(dir.path());
-  {
+// A game of 149 active players, P1 to P149, around the large announcement
+// file; with `kill_at_end`, its last line is P149's kill of the pilot of slot 1.
+struct LargeGame {
+  explicit LargeGame(bool kill_at_end) {
+    std::string text = AnnouncementText(LargeFileMebibytes(), 80);
+    if (kill_at_end) text += "P149~6 DESTROYED ~1" + Pilot(1) + "\r\n";
+    size = text.size();
+    dir.Write("TWOPENG.DAT", text);
+    text = std::string();
+    files = NewDirectoryFileSystem(dir.path());
     auto twdata = files->OpenOrCreate(kTwDataFileName);
     for (int p = 1; p <= 149; ++p) {
       twdata->Write(PlayerOffset(p), WriteCountedString("P" + std::to_string(p), 41));
       const uint8_t active[] = {kActivePlayerStatus};
       twdata->Write(PlayerOffset(p) + player_field::kStatus, active);
     }
+    twdata->Close();
+  }
+  static std::string Pilot(int slot) { return "Jecceva Boefix " + std::to_string(slot); }
+
+  testing::TempDir dir;
+  std::unique_ptr<FileSystem> files;
+  uint64_t size = 0;
+};
+
+LargeGame& Game(bool kill_at_end) {
+  static LargeGame without(false);
+  if (!kill_at_end) return without;
+  static LargeGame with(true);
+  return with;
+}
+
+// A whole run of `missions` with `range(0)` Ferrengi missions in the first
+// slots, public (range(1) 0) or each for a player (range(1) 1); with range(2)
+// 1 the file ends with the kill of slot 1's pilot, so that one mission is
+// completed and, when public, its destroyer looked for. With range(3) 0 the
+// slots are evaluated one by one with a search each, as a run did before it
+// made one pass for all of them.
+void BM_WholeRun(benchmark::State& state) {
+  const int slots = static_cast<int>(state.range(0));
+  const bool is_public = state.range(1) == 0;
+  LargeGame& game = Game(state.range(2) == 1);
+  const bool one_pass = state.range(3) == 1;
+  std::vector<MissionRecord> missions;
+  for (int slot = 1; slot <= slots; ++slot) {
+    MissionRecord mission = BlankMissionRecord(kGeneratorBlankExperience);
+    mission.missionType = kSearchAndDestroy;
+    mission.missionSubType = kFerrengi;
+    mission.missionLength = 5;
+    mission.startDay = DayNumber("12-11-2026");
+    mission.recipient = is_public ? 0 : static_cast<uint8_t>(149 - (slot - 1) % 148);
+    mission.target = NameTarget(LargeGame::Pilot(slot));
+    mission.experienceReward = 100;
+    missions.push_back(mission);
   }
   VirtualScreen screen;
   testing::FixedClock clock;
   testing::ScriptedRandom random;
-  GeneratorPlatform platform{*files, screen, clock, random};
+  GeneratorPlatform platform{*game.files, screen, clock, random};
+  std::unique_ptr<GeneratorRun> run;
+  auto ready = [&] {
+    auto file = game.files->OpenOrCreate("MISSIONS.DAT");
+    FillNewMissionFile(*file, kGeneratorBlankExperience);
+    for (int slot = 1; slot <= slots; ++slot) {
+      WriteMissionRecord(*file, slot, missions[static_cast<size_t>(slot - 1)]);
+    }
+    random.Add({0.95, 0.95});  // the creation roll: no mission
+    run = std::make_unique<GeneratorRun>(platform);
+  };
+  RunBesidePlainRead(state, *game.files, game.size, ready, [&] {
+    if (one_pass) {
+      RunGenerator(*run, "");
+      return;
+    }
+    run->files = OpenGameFiles(*game.files);
+    for (int slot = 1; slot <= slots; ++slot) {
+      run->working = ReadMissionRecord(*run->files.missions, slot);
+      EvaluateMission(*run, slot);
+    }
+    run->files.Close();
+  });
+}
+BENCHMARK(BM_WholeRun)
+    ->ArgNames({"slots", "personal", "kill_at_end", "one_pass"})
+    ->Args({1, 0, 0, 1})
+    ->Args({1, 0, 1, 1})
+    ->Args({1, 1, 0, 1})
+    ->Args({1, 1, 1, 1})
+    ->Args({50, 0, 0, 1})
+    ->Args({50, 0, 1, 1})
+    ->Args({50, 1, 0, 1})
+    ->Args({50, 1, 1, 1})
+    ->Args({50, 0, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A public Ferrengi mission completed in the large file, all 149 players
+// active and the last of them its destroyer, whose kill line is the file's
+// last: evaluated alone, one search for the kill, then one for the destroyer.
+void BM_PublicShipCompletion(benchmark::State& state) {
+  LargeGame& game = Game(true);
+  VirtualScreen screen;
+  testing::FixedClock clock;
+  testing::ScriptedRandom random;
+  GeneratorPlatform platform{*game.files, screen, clock, random};
   GeneratorRun run(platform);
-  run.files = OpenGameFiles(*files);
+  run.files = OpenGameFiles(*game.files);
   FillNewMissionFile(*run.files.missions, kGeneratorBlankExperience);
   MissionRecord mission = BlankMissionRecord(kGeneratorBlankExperience);
   mission.missionType = kSearchAndDestroy;
   mission.missionSubType = kFerrengi;
   mission.missionLength = 5;
-  mission.target = NameTarget(pilot);
+  mission.target = NameTarget(LargeGame::Pilot(1));
   mission.experienceReward = 100;
-  for (auto _ : state) {
+  RunBesidePlainRead(state, *game.files, game.size, [] {}, [&] {
     run.working = mission;
     EvaluateMission(run, 1);
-  }
+  });
   run.files.Close();
 }
-BENCHMARK(BM_PublicShipCompletion)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublicShipCompletion)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace corvane

@@ -19,3 +19,7 @@ find_program(CORVANE_QEMU NAMES qemu-aarch64-static qemu-aarch64)
 if(CORVANE_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CORVANE_QEMU} -L /usr/aarch64-linux-gnu)
 endif()
+
+# Header-only libraries come from the build machine, without its /usr/include.
+set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/host-headers CACHE PATH "")
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/host-headers CACHE PATH "")

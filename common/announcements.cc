@@ -1,68 +1,109 @@
 // Searching and extending the announcement file.
 //
 // A search text never holds CR or LF, so it occurs within a line exactly
-// where it occurs in the file's bytes: the search runs over large blocks of
+// where it occurs in the file's bytes: the searches run over large blocks of
 // bytes, each block overlapping the one before, so that lines of any length
 // are searched in bounded memory.
 #include "common/announcements.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+
+#include "platform/byte_search.h"
 
 namespace corvane {
 namespace {
 
-// An empty text is found in every line that is not empty.
-bool HasNonEmptyLine(File& file, size_t block_size) {
-  std::vector<char> block(block_size);
-  uint64_t offset = 0;
-  for (;;) {
-    const size_t got = file.Read(offset, std::span(reinterpret_cast<uint8_t*>(block.data()), block.size()));
-    if (got == 0) return false;
-    for (size_t i = 0; i < got; ++i) {
-      if (block[i] != '\r' && block[i] != '\n') return true;
-    }
-    offset += got;
+// Every line of destruction the game writes holds this; the Y is rare in the
+// game's lines outside it, so the pass looks for the Y first.
+constexpr std::string_view kAnchor = "DESTROYED ~";
+constexpr size_t kAnchorY = 6;
+static_assert(kAnchor[kAnchorY] == 'Y');
+// The bytes after the anchor that sort the pass's searches.
+constexpr size_t kKeySize = 4;
+constexpr size_t kKeyFilterBits = 1 << 16;
+// The least of the first and last bytes of what a pass read that are kept to
+// tell a replaced file.
+constexpr size_t kWitnessSize = 64;
+
+bool HoldsLineEnd(std::string_view bytes) {
+  return bytes.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool NameStandsBefore(std::string_view before, std::string_view name) {
+  return !HoldsLineEnd(name) && before.ends_with(name);
+}
+
+// The file opened for reading, or nullptr when it is missing.
+std::unique_ptr<File> OpenForSearch(FileSystem& files) {
+  const std::string name = files.Find(kAnnouncementFileName);
+  if (name.empty()) return nullptr;
+  return files.OpenForReading(name);
+}
+
+size_t ReadAt(File& file, uint64_t offset, char* out, size_t size) {
+  return file.Read(offset, std::span(reinterpret_cast<uint8_t*>(out), size));
+}
+
+// Where a search of a file of `size` bytes starts.
+uint64_t SearchStart(uint64_t from, uint64_t size) { return from <= size ? from : 0; }
+
+uint32_t Key(const char* bytes) {
+  uint32_t key = 0;
+  for (size_t i = 0; i < kKeySize; ++i) {
+    key |= uint32_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
   }
+  return key;
+}
+
+size_t KeyHash(uint32_t key) { return (key * 2654435761u) >> 16; }
+
+std::string WithoutCarriageReturn(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 }  // namespace
 
 bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
                       const std::function<bool(std::string_view before)>& found,
-                      size_t block_size) {
-  std::unique_ptr<File> file = files.OpenExisting(kAnnouncementFileName);
-  const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
+                      size_t block_size, uint64_t from) {
+  if (text.empty() || HoldsLineEnd(text)) return false;
+  std::unique_ptr<File> file = OpenForSearch(files);
+  if (file == nullptr) return false;
+  const uint64_t size = file->Size();
+  from = SearchStart(from, size);
   // Each block is read behind the last bytes of the one before: the text's
   // length minus one, so that a text across the boundary is found, and the
   // context of the places not yet searched.
   const size_t carry = text.size() - 1 + context;
   std::vector<char> buffer(carry + std::max(block_size, text.size()));
-  size_t kept = 0;      // bytes carried over from the block before
-  uint64_t base = 0;    // the file offset of buffer[0]
-  uint64_t next = 0;    // the first offset where the text may yet start
+  uint64_t base = from - std::min<uint64_t>(from, context);  // the offset of buffer[0]
+  uint64_t next = from;  // the first offset where the text may yet start
+  size_t kept = 0;       // bytes carried over from the block before
   bool stopped = false;
-  for (;;) {
-    const size_t got = file->Read(
-        base + kept,
-        std::span(reinterpret_cast<uint8_t*>(buffer.data() + kept), buffer.size() - kept));
+  while (!stopped && base + kept < size) {
+    const size_t want = static_cast<size_t>(
+        std::min<uint64_t>(buffer.size() - kept, size - (base + kept)));
+    const size_t got = ReadAt(*file, base + kept, buffer.data() + kept, want);
     if (got == 0) break;
     const size_t end = kept + got;
-    auto at = buffer.begin() + static_cast<std::ptrdiff_t>(next - base);
-    const auto stop = buffer.begin() + static_cast<std::ptrdiff_t>(end);
-    while ((at = std::search(at, stop, searcher)) != stop) {
-      const size_t place = static_cast<size_t>(at - buffer.begin());
-      const size_t from = place > context ? place - context : 0;
-      if (found(std::string_view(buffer.data() + from, place - from))) {
+    const std::string_view bytes(buffer.data(), end);
+    for (size_t at = static_cast<size_t>(next - base); at + text.size() <= end;) {
+      const size_t hit = FindBytes(bytes.substr(at), text);
+      if (hit == std::string_view::npos) break;
+      const size_t where = at + hit;
+      const size_t first = where > context ? where - context : 0;
+      if (found(bytes.substr(first, where - first))) {
         stopped = true;
         break;
       }
-      ++at;
+      at = where + 1;
     }
-    if (stopped) break;
     if (end >= text.size()) next = std::max(next, base + end - text.size() + 1);
     const size_t keep = std::min(carry, end);
-    std::copy(stop - static_cast<std::ptrdiff_t>(keep), stop, buffer.begin());
+    std::memmove(buffer.data(), buffer.data() + end - keep, keep);
     base += end - keep;
     kept = keep;
   }
@@ -70,15 +111,36 @@ bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
   return stopped;
 }
 
-bool ContainsAnnouncement(FileSystem& files, std::string_view text, size_t block_size) {
+bool ContainsAnnouncement(FileSystem& files, std::string_view text, size_t block_size,
+                          uint64_t from) {
   if (!text.empty()) {
     return FindAnnouncement(
-        files, text, 0, [](std::string_view) { return true; }, block_size);
+        files, text, 0, [](std::string_view) { return true; }, block_size, from);
   }
-  std::unique_ptr<File> file = files.OpenExisting(kAnnouncementFileName);
-  const bool found = HasNonEmptyLine(*file, block_size);
+  // An empty text is found in every line that is not empty.
+  std::unique_ptr<File> file = OpenForSearch(files);
+  if (file == nullptr) return false;
+  const uint64_t size = file->Size();
+  std::vector<char> block(block_size);
+  bool found = false;
+  for (uint64_t offset = SearchStart(from, size); !found && offset < size;) {
+    const size_t got = ReadAt(*file, offset, block.data(),
+                              static_cast<size_t>(std::min<uint64_t>(block.size(), size - offset)));
+    if (got == 0) break;
+    found = std::any_of(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
+                        [](char c) { return c != '\r' && c != '\n'; });
+    offset += got;
+  }
   file->Close();
   return found;
+}
+
+uint64_t AnnouncementFileLength(FileSystem& files) {
+  std::unique_ptr<File> file = OpenForSearch(files);
+  if (file == nullptr) return 0;
+  const uint64_t size = file->Size();
+  file->Close();
+  return size;
 }
 
 void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines,
@@ -86,8 +148,197 @@ void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   std::unique_ptr<File> file = files.OpenOrCreate(create_as);
-  file->Write(file->Size(), std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  file->Write(file->Size(),
+              std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   file->Close();
+}
+
+AnnouncementPass::Search* AnnouncementPass::Added(std::string_view text,
+                                                   const std::vector<std::string>& names) {
+  for (Search& search : searches_) {
+    if (search.text == text && search.names == names) return &search;
+  }
+  return nullptr;
+}
+
+void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>& names) {
+  const size_t anchor_at = text.find(kAnchor);
+  if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty() ||
+      Added(text, names) != nullptr) {
+    return;
+  }
+  const size_t index = searches_.size();
+  searches_.push_back({std::string(text), names, anchor_at, {}});
+  size_t longest_name = 0;
+  for (const std::string& name : names) longest_name = std::max(longest_name, name.size());
+  carry_ = std::max({carry_, longest_name + text.size() - 1, kWitnessSize});
+  const size_t key_at = anchor_at + kAnchor.size();
+  if (text.size() >= key_at + kKeySize) {
+    const uint32_t key = Key(text.data() + key_at);
+    keyed_.insert(std::upper_bound(keyed_.begin(), keyed_.end(), std::pair(key, index)),
+                  std::pair(key, index));
+    key_filter_.resize(kKeyFilterBits);
+    key_filter_[KeyHash(key)] = true;
+  } else {
+    unkeyed_.push_back(index);
+  }
+  Restart();
+}
+
+void AnnouncementPass::Restart() {
+  for (Search& search : searches_) search.last.assign(search.names.size(), 0);
+  read_ = 0;
+  head_.clear();
+  tail_.clear();
+}
+
+void AnnouncementPass::CatchUp(FileSystem& files) {
+  std::unique_ptr<File> file = OpenForSearch(files);
+  if (file == nullptr) {
+    Restart();
+    return;
+  }
+  const uint64_t size = file->Size();
+  std::vector<char> buffer(carry_ + block_size_);
+  if (read_ > 0) {
+    // What was read must still stand where it stood: its first bytes, and its
+    // last ones, which go ahead of the new bytes into the buffer.
+    bool same = size >= read_;
+    if (same) {
+      const size_t got = ReadAt(*file, 0, buffer.data(), head_.size());
+      same = std::string_view(buffer.data(), got) == head_;
+    }
+    if (same) {
+      const size_t got = ReadAt(*file, read_ - tail_.size(), buffer.data(), tail_.size());
+      same = std::string_view(buffer.data(), got) == tail_;
+    }
+    if (!same) Restart();
+  }
+  size_t kept = tail_.size();
+  uint64_t base = read_ - kept;  // the offset of buffer[0]
+  while (base + kept < size) {
+    const size_t want = static_cast<size_t>(
+        std::min<uint64_t>(buffer.size() - kept, size - (base + kept)));
+    const size_t got = ReadAt(*file, base + kept, buffer.data() + kept, want);
+    if (got == 0) break;
+    const size_t end = kept + got;
+    if (base == 0 && head_.empty()) head_.assign(buffer.data(), std::min(end, kWitnessSize));
+    ScanBlock(std::string_view(buffer.data(), end), base);
+    const size_t keep = std::min(carry_, end);
+    std::memmove(buffer.data(), buffer.data() + end - keep, keep);
+    base += end - keep;
+    kept = keep;
+  }
+  read_ = base + kept;
+  tail_.assign(buffer.data(), kept);
+  file->Close();
+}
+
+void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
+  if (bytes.size() < kAnchor.size()) return;
+  const char* const start = bytes.data();
+  // The Y of an anchor that ends within the block.
+  const char* const limit = start + bytes.size() - (kAnchor.size() - kAnchorY - 1);
+  for (const char* y = start + kAnchorY; y < limit; ++y) {
+    y = static_cast<const char*>(std::memchr(y, 'Y', static_cast<size_t>(limit - y)));
+    if (y == nullptr) break;
+    const char* const anchor = y - kAnchorY;
+    if (std::memcmp(anchor, kAnchor.data(), kAnchor.size()) != 0) continue;
+    const size_t at = static_cast<size_t>(anchor - start);
+    const size_t key_at = at + kAnchor.size();
+    if (key_at + kKeySize <= bytes.size() && !keyed_.empty()) {
+      const uint32_t key = Key(start + key_at);
+      if (key_filter_[KeyHash(key)]) {
+        for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
+             it != keyed_.end() && it->first == key; ++it) {
+          Check(searches_[it->second], bytes, at, base);
+        }
+      }
+    }
+    for (size_t index : unkeyed_) Check(searches_[index], bytes, at, base);
+  }
+}
+
+void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anchor,
+                             uint64_t base) {
+  if (anchor < search.anchor_at) return;
+  const size_t place = anchor - search.anchor_at;
+  if (bytes.substr(place, search.text.size()) != search.text) return;
+  const std::string_view before = bytes.substr(0, place);
+  for (size_t i = 0; i < search.names.size(); ++i) {
+    if (NameStandsBefore(before, search.names[i])) {
+      search.last[i] = std::max(search.last[i], base + place + 1);
+    }
+  }
+}
+
+int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
+                                    const std::vector<std::string>& names, uint64_t from) {
+  const Search* search = Added(text, names);
+  if (search == nullptr) {
+    // A search of its own.
+    size_t context = 0;
+    for (const std::string& name : names) context = std::max(context, name.size());
+    int first = -1;
+    FindAnnouncement(
+        files, text, context,
+        [&](std::string_view before) {
+          const size_t end = first < 0 ? names.size() : static_cast<size_t>(first);
+          for (size_t i = 0; i < end; ++i) {
+            if (NameStandsBefore(before, names[i])) {
+              first = static_cast<int>(i);
+              break;
+            }
+          }
+          return first == 0;  // none can come before it
+        },
+        block_size_, from);
+    return first;
+  }
+  CatchUp(files);
+  from = SearchStart(from, read_);
+  for (size_t i = 0; i < search->names.size(); ++i) {
+    if (search->last[i] > from) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
+                                               size_t block_size) {
+  std::unique_ptr<File> file = files.OpenForReading(kAnnouncementFileName);
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  const uint64_t end = file->Size();
+  // The bytes read so far from the end, up to the last line end not yet split
+  // off; a line end closing the file starts no empty line.
+  std::string tail;
+  uint64_t offset = end;
+  bool at_file_end = true;
+  while (lines.size() < count) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(block_size, offset));
+    if (size > 0) {
+      offset -= size;
+      std::string block(size, '\0');
+      const size_t got =
+          file->Read(offset, std::span(reinterpret_cast<uint8_t*>(block.data()), size));
+      block.resize(got);
+      tail.insert(0, block);
+    }
+    if (at_file_end && !tail.empty() && tail.back() == '\n') tail.pop_back();
+    at_file_end = false;
+    // Split off every line whose start is known.
+    size_t newline;
+    while (lines.size() < count && (newline = tail.rfind('\n')) != std::string::npos) {
+      lines.push_back(WithoutCarriageReturn(tail.substr(newline + 1)));
+      tail.resize(newline);
+    }
+    if (offset == 0) {
+      if (lines.size() < count && end > 0) lines.push_back(WithoutCarriageReturn(tail));
+      break;
+    }
+  }
+  std::reverse(lines.begin(), lines.end());
+  return lines;
 }
 
 }  // namespace corvane

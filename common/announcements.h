@@ -1,10 +1,12 @@
 // The game's announcement file TWOPENG.DAT: lines of text ended by CR LF,
 // addressed to every trader. The game writes a line there when a player
 // destroys a ship or a port; the generator searches for those lines and
-// appends its own. Each operation opens and closes the file itself.
+// appends its own. Each operation opens and closes the file itself; searches
+// open it for reading only, and a missing file searches as an empty one.
 #ifndef CORVANE_COMMON_ANNOUNCEMENTS_H_
 #define CORVANE_COMMON_ANNOUNCEMENTS_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,27 +21,98 @@ namespace corvane {
 inline constexpr char kAnnouncementFileName[] = "TWOpenG.Dat";
 inline constexpr char kRescueReportFileName[] = "TwOpenG.Dat";
 
-// The size of the blocks the search reads; memory stays bounded by it
-// whatever the length of the file's lines.
-constexpr size_t kAnnouncementBlockSize = 1 << 20;
+// The size of the blocks the searches read; memory stays bounded by it
+// whatever the length of the file's lines or of the file.
+constexpr size_t kAnnouncementBlockSize = 128 << 10;
 
-// True when some line of the file holds `text` (no CR or LF in it), byte for
-// byte. Error (kNotFound) when the file does not exist.
+// Every search reads at most the length the file had when the search opened
+// it. A search starts at an offset `from`: only the places at or after it
+// count (the bytes before them may lie before it); when the file is shorter
+// than `from` (the game trimmed it), the whole file is searched. A text or a
+// name holding CR or LF can never stand within a line, so it is never found.
+
+// True when some line of the file holds `text` byte for byte; an empty text
+// is held by every line that is not empty.
 bool ContainsAnnouncement(FileSystem& files, std::string_view text,
-                          size_t block_size = kAnnouncementBlockSize);
+                          size_t block_size = kAnnouncementBlockSize, uint64_t from = 0);
 
-// Calls `found` for each place where `text` (not empty, no CR or LF in it)
-// stands in the file, in the order of the file, with the up to `context` bytes
-// that stand before that place, until `found` returns true. Returns whether it
-// did. Error (kNotFound) when the file does not exist.
+// Calls `found` for each place where `text` (not empty) stands in the file, in
+// the order of the file, with the up to `context` bytes that stand before that
+// place, until `found` returns true. Returns whether it did.
 bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
                       const std::function<bool(std::string_view before)>& found,
-                      size_t block_size = kAnnouncementBlockSize);
+                      size_t block_size = kAnnouncementBlockSize, uint64_t from = 0);
+
+// The length of the file, 0 when it is missing.
+uint64_t AnnouncementFileLength(FileSystem& files);
+
+// The last `count` lines of the file, oldest first, without their line ends
+// (CR LF, or a lone LF); a last line without a line end counts too. Reads the
+// file from its end, so memory stays bounded by the lines returned. Opens the
+// file for reading only; Error (kNotFound) when it does not exist.
+std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
+                                               size_t block_size = 1 << 16);
 
 // Appends each line followed by CR LF; a missing file is created under
 // `create_as`.
 void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines,
                         std::string_view create_as = kAnnouncementFileName);
+
+// Answers the searches of a whole run from one pass through the file. The
+// searches are added first; the first answer reads the file once for all of
+// them, and each later answer first reads what was appended since (the whole
+// file again when it shrank or was replaced). So every answer is the one a
+// search of its own would give at that moment, whatever the run or the game
+// appended in between.
+class AnnouncementPass {
+ public:
+  explicit AnnouncementPass(size_t block_size = kAnnouncementBlockSize)
+      : block_size_(block_size) {}
+
+  // Adds the search for the places of `text` that one of `names` stands right
+  // before; the names {""} accept every place. The pass answers the texts that
+  // hold "DESTROYED ~", as the game's lines of destruction do; any other search
+  // is made alone when it is asked.
+  void Add(std::string_view text, const std::vector<std::string>& names);
+
+  // The index in `names` of the first name that stands right before a place
+  // of `text` at or after `from` in the file as it is now, or -1.
+  int FindFirstName(FileSystem& files, std::string_view text,
+                    const std::vector<std::string>& names, uint64_t from);
+
+  // Whether `text` (not empty) stands in the file at or after `from`.
+  bool Contains(FileSystem& files, std::string_view text, uint64_t from) {
+    return FindFirstName(files, text, {""}, from) == 0;
+  }
+
+ private:
+  struct Search {
+    std::string text;
+    std::vector<std::string> names;
+    size_t anchor_at = 0;         // where "DESTROYED ~" first stands in the text
+    std::vector<uint64_t> last;   // per name: 1 + the last place found; 0: none
+  };
+
+  Search* Added(std::string_view text, const std::vector<std::string>& names);
+  void Restart();
+  void CatchUp(FileSystem& files);
+  void ScanBlock(std::string_view bytes, uint64_t base);
+  void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
+
+  size_t block_size_;
+  std::vector<Search> searches_;
+  // The searches by the four bytes after their anchor, sorted, with a filter
+  // of their hashes; the searches with fewer bytes after it.
+  std::vector<std::pair<uint32_t, size_t>> keyed_;
+  std::vector<bool> key_filter_;
+  std::vector<size_t> unkeyed_;
+  // Each block is read behind the last `carry_` bytes of the one before, so
+  // that every place and the names before it lie whole in one block.
+  size_t carry_ = 0;
+  uint64_t read_ = 0;     // the length of the file read so far
+  std::string head_;      // its first bytes and its last `carry_` bytes, to
+  std::string tail_;      // tell a file appended to from a replaced one
+};
 
 }  // namespace corvane
 

@@ -1,6 +1,11 @@
 // Searching and extending the announcement file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "common/announcements.h"
 #include "platform/error.h"
 #include "platform/test_support.h"
@@ -78,17 +83,241 @@ TEST(FindAnnouncement, EveryPlaceOnceWithTheBytesBeforeIt) {
   }
 }
 
-TEST(ContainsAnnouncement, AMissingFileIsAnError) {
+TEST(ContainsAnnouncement, AMissingFileSearchesAsEmpty) {
   testing::TempDir dir;
   auto fs = NewDirectoryFileSystem(dir.path());
-  try {
-    ContainsAnnouncement(*fs, "x");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
-    EXPECT_NE(std::string(e.what()).find("TWOpenG.Dat"), std::string::npos);
-  }
+  EXPECT_FALSE(ContainsAnnouncement(*fs, "x"));
+  EXPECT_FALSE(ContainsAnnouncement(*fs, ""));
+  EXPECT_EQ(AnnouncementFileLength(*fs), 0u);
+  AnnouncementPass pass;
+  pass.Add("~6 DESTROYED ~1X", {""});
+  EXPECT_FALSE(pass.Contains(*fs, "~6 DESTROYED ~1X", 0));
   EXPECT_TRUE(dir.Names().empty());
+}
+
+// Where one search per text would find the first of `names` standing right
+// before a place of `text` at or after `from`, worked out plainly from the
+// file's bytes.
+int PlainAnswer(const std::string& file, const std::string& text,
+                const std::vector<std::string>& names, uint64_t from) {
+  if (from > file.size()) from = 0;
+  if (text.empty() || text.find_first_of("\r\n") != std::string::npos) return -1;
+  int first = -1;
+  for (size_t at = file.find(text, from); at != std::string::npos; at = file.find(text, at + 1)) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
+      if (name.find_first_of("\r\n") == std::string::npos && at >= name.size() &&
+          file.compare(at - name.size(), name.size(), name) == 0 &&
+          (first < 0 || static_cast<int>(i) < first)) {
+        first = static_cast<int>(i);
+      }
+    }
+  }
+  return first;
+}
+
+// The longest names the game's files hold.
+const std::string kLongName(41, 'N');
+const std::string kLongPilot = std::string(39, 'P') + "!";
+
+struct Query {
+  std::string text;
+  std::vector<std::string> names;
+};
+
+// The searches of a run: public and personal kills, a destroyer among names,
+// a Star Port, texts that overlap, a text with no anchor, CR and LF inside
+// texts and names.
+const std::vector<Query> kQueries = {
+    {"DESTROYED ~1Vuji Faevvus", {""}},
+    {"~6 DESTROYED ~1Vuji Faevvus", {"Zyra", "Kel", "", "Ke"}},
+    {"~6 DESTROYED ~1Vuji Faevvus", {"Zyra", "Kel"}},
+    {"Kel~6 DESTROYED ~1Vuji Faevvus", {""}},
+    {"Kel~6 DESTROYED ~1Vuji", {""}},
+    {"Zyra~6 DESTROYED ~1Vuji Faevvus", {""}},
+    {"Zyra~6 DESTROYED ~5the Star Port in sector ~242", {""}},
+    {"DESTROYED ~1", {""}},
+    {"DESTROYED ~1V", {""}},
+    {"~1X DESTROYED ~1X", {""}},
+    {"DESTROYED ~1X DESTROYED ~1X", {""}},
+    {"Vuji Faevvus", {""}},
+    {"Ze\r\nro~6 DESTROYED ~1Vuji Faevvus", {""}},
+    {"~6 DESTROYED ~1Vu\nji", {""}},
+    {"~6 DESTROYED ~1Vuji Faevvus", {"ro", "Ze\r\nro", "\nro"}},
+    {"~6 DESTROYED ~1" + kLongPilot, {"Zyra", kLongName}},
+};
+
+const std::vector<std::string> kFiles = {
+    "",
+    "Old~6 DESTROYED ~1Napi Tochiez\r\n",
+    "Zyra~6 DESTROYED ~1Vuji Faevvus\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n",
+    "Kel~6 DESTROYED ~1Vuji Faevvus",  // the file is nothing but the kill
+    "~6 DESTROYED ~1Vuji Faevvus\r\nZyra~6 DESTROYED ~1Vuji\r\n",
+    "~1X DESTROYED ~1X DESTROYED ~1X DESTROYED ~1X\r\n",
+    "Ze\r\nro~6 DESTROYED ~1Vuji Faevvus\r\n~6 DESTROYED ~1Vu\nji\r\n",
+    std::string(300, 'Y') + "DESTROYED DESTROYED ~DESTROYED ~1Vuji Faevvus" + std::string(3, 'Y'),
+    "Zyra~6 DESTROYED ~5the Star Port in sector ~242\r\nZyra~6 DESTROYED ~5the Star Port",
+    std::string(5000, 'x') + "Kel~6 DESTROYED ~1Vuji Faevvus" + std::string(70, '.') +
+        "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n",
+    std::string(90, '-') + kLongName + "~6 DESTROYED ~1" + kLongPilot + "\r\n" + kLongName +
+        "~6 DESTROYED ~1" + kLongPilot.substr(1),
+};
+
+TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
+  for (size_t f = 0; f < kFiles.size(); ++f) {
+    const std::string& file = kFiles[f];
+    SCOPED_TRACE("file " + std::to_string(f));
+    testing::TempDir dir;
+    dir.Write("TWOPENG.DAT", file);
+    auto fs = NewDirectoryFileSystem(dir.path());
+    std::vector<uint64_t> starts = {0, 1, 20, 33, 34, 35, 5030, file.size(), file.size() + 1};
+    // Blocks so small that places, anchors and names fall across their
+    // boundaries everywhere, and the size a run uses.
+    for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
+      SCOPED_TRACE("block " + std::to_string(block));
+      AnnouncementPass pass(block);
+      for (const Query& q : kQueries) pass.Add(q.text, q.names);
+      for (const Query& q : kQueries) {
+        SCOPED_TRACE(q.text);
+        for (uint64_t from : starts) {
+          SCOPED_TRACE(from);
+          const int expected = PlainAnswer(file, q.text, q.names, from);
+          EXPECT_EQ(pass.FindFirstName(*fs, q.text, q.names, from), expected);
+          // The search of its own, as the pass makes it for what was not added.
+          EXPECT_EQ(AnnouncementPass(block).FindFirstName(*fs, q.text, q.names, from), expected);
+        }
+      }
+    }
+  }
+}
+
+// A file system that counts the bytes read from the files it opens for
+// reading, and keeps the largest read asked for.
+class CountingFileSystem : public testing::ForwardingFileSystem {
+ public:
+  explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
+  uint64_t read() const { return read_; }
+  size_t largest() const { return largest_; }
+
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_);
+  }
+
+ private:
+  class Counted : public File {
+   public:
+    Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest)
+        : file_(std::move(file)), read_(read), largest_(largest) {}
+    size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+      const size_t got = file_->Read(offset, out);
+      read_ += got;
+      largest_ = std::max(largest_, out.size());
+      return got;
+    }
+    void Write(uint64_t offset, std::span<const uint8_t> data) override {
+      file_->Write(offset, data);
+    }
+    uint64_t Size() override { return file_->Size(); }
+    void Sync() override { file_->Sync(); }
+    void Close() override { file_->Close(); }
+    const std::string& name() const override { return file_->name(); }
+
+   private:
+    std::unique_ptr<File> file_;
+    uint64_t& read_;
+    size_t& largest_;
+  };
+  uint64_t read_ = 0;
+  size_t largest_ = 0;
+};
+
+TEST(AnnouncementPass, ReadsTheFileOnceAndThenOnlyWhatWasAppended) {
+  testing::TempDir dir;
+  const std::string old_news = std::string(100000, 'x') + "\r\n";
+  dir.Write("TWOPENG.DAT", old_news);
+  auto real = NewDirectoryFileSystem(dir.path());
+  CountingFileSystem fs(*real);
+  AnnouncementPass pass;
+  for (const Query& q : kQueries) pass.Add(q.text, q.names);
+  // Every search of the run, one after the other; a text without the anchor
+  // would be searched alone.
+  for (const Query& q : kQueries) {
+    if (q.text.find("DESTROYED ~") != std::string::npos) {
+      EXPECT_EQ(pass.FindFirstName(fs, q.text, q.names, 0), -1);
+    }
+  }
+  const uint64_t witnesses = 2 * 200 * kQueries.size();  // first and last bytes, re-read
+  EXPECT_LE(fs.read(), old_news.size() + witnesses);
+
+  // The run appends a line, and a later search finds it after reading the
+  // new bytes only.
+  const uint64_t before = fs.read();
+  AppendAnnouncement(fs, {"Kel~6 DESTROYED ~1Vuji Faevvus"});
+  EXPECT_EQ(pass.FindFirstName(fs, kQueries[1].text, kQueries[1].names, 0), 1);
+  EXPECT_TRUE(pass.Contains(fs, "DESTROYED ~1Vuji Faevvus", old_news.size()));
+  EXPECT_LE(fs.read() - before, 2 * 200 + 32 + 2 * 200);
+}
+
+TEST(AnnouncementPass, AFileReplacedOrTrimmedIsReadAgainWhole) {
+  const std::string kill = "Kel~6 DESTROYED ~1Vuji Faevvus\r\n";
+  const std::string other = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n";
+  const struct {
+    const char* name;
+    std::string first, then;
+  } cases[] = {
+      {"grown", "x\r\n", "x\r\n" + kill},
+      {"shorter", std::string(500, '-') + kill, kill},
+      {"trimmed to nothing", kill, ""},
+      {"removed", kill, "(removed)"},
+      {"created", "(removed)", kill},
+      {"replaced, as long", kill + std::string(500, '-'), other + std::string(500, '-') + "x"},
+      {"replaced, longer, same start", std::string(500, '-') + kill,
+       std::string(500, '-') + other + std::string(600, '-')},
+      {"replaced, longer, same end", other + std::string(500, '-'),
+       kill + std::string(500, '-') + "\r\n"},
+  };
+  const std::vector<std::string> names = {"Zyra", "Kel"};
+  const std::string text = "~6 DESTROYED ~1Vuji Faevvus";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t block : {7, 1 << 17}) {
+      testing::TempDir dir;
+      auto fs = NewDirectoryFileSystem(dir.path());
+      AnnouncementPass pass(block);
+      pass.Add(text, names);
+      for (const std::string* file : {&c.first, &c.then}) {
+        if (*file == "(removed)") {
+          if (!fs->Find("TWOPENG.DAT").empty()) fs->Remove("TWOPENG.DAT");
+        } else {
+          dir.Write("TWOPENG.DAT", *file);
+        }
+        const std::string now = *file == "(removed)" ? "" : *file;
+        for (uint64_t from : {uint64_t{0}, uint64_t{502}}) {
+          EXPECT_EQ(pass.FindFirstName(*fs, text, names, from), PlainAnswer(now, text, names, from))
+              << from;
+        }
+      }
+    }
+  }
+}
+
+TEST(AnnouncementPass, MemoryStaysBoundedOnALongLineWithoutAnEnd) {
+  // 8 MiB of one line with no line end, the kill at its very end: every read
+  // asks for about a block, and stops at the length the file had when opened.
+  testing::TempDir dir;
+  const std::string text = "Kel~6 DESTROYED ~1Vuji Faevvus";
+  std::string file(8 << 20, 'Y');
+  file += text;
+  dir.Write("TWOPENG.DAT", file);
+  auto real = NewDirectoryFileSystem(dir.path());
+  CountingFileSystem fs(*real);
+  AnnouncementPass pass;
+  pass.Add(text, {""});
+  EXPECT_TRUE(pass.Contains(fs, text, 0));
+  EXPECT_TRUE(ContainsAnnouncement(fs, text));
+  EXPECT_FALSE(ContainsAnnouncement(fs, text + "!"));
+  EXPECT_LE(fs.largest(), kAnnouncementBlockSize + 1024);
+  EXPECT_LE(fs.read(), 3 * file.size() + 1024);
 }
 
 TEST(AppendAnnouncement, AppendsLinesWithCrLf) {
@@ -106,6 +335,39 @@ TEST(AppendAnnouncement, AppendsLinesWithCrLf) {
   auto other_fs = NewDirectoryFileSystem(other.path());
   AppendAnnouncement(*other_fs, {"next"});
   EXPECT_EQ(other.ReadText("TWOPENG.DAT"), "no line endnext\r\n");
+}
+
+// Every block size from 1 up, so that block boundaries fall inside lines,
+// between CR and LF, and on line ends.
+TEST(LastAnnouncementLines, TheLastLinesOldestFirst) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string file;
+    size_t count;
+    Lines expected;
+  } cases[] = {
+      {"empty file", "", 5, {}},
+      {"fewer lines than asked", "one\r\ntwo\r\n", 5, {"one", "two"}},
+      {"the last two", "one\r\ntwo\r\nthree\r\n", 2, {"two", "three"}},
+      {"no line end at the end", "one\r\ntwo", 5, {"one", "two"}},
+      {"lone LF and empty lines", "a\n\r\n\r\nb\n", 3, {"", "", "b"}},
+      {"only a line end", "\r\n", 3, {""}},
+      {"none asked", "one\r\n", 0, {}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    dir.Write("TWOPENG.DAT", c.file);
+    auto fs = NewDirectoryFileSystem(dir.path());
+    for (size_t block = 1; block <= c.file.size() + 1; ++block) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      EXPECT_EQ(LastAnnouncementLines(*fs, c.count, block), c.expected);
+    }
+  }
+  testing::TempDir missing;
+  auto fs = NewDirectoryFileSystem(missing.path());
+  EXPECT_THROW(LastAnnouncementLines(*fs, 3), Error);
+  EXPECT_TRUE(missing.Names().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "common/coding.h"
 #include "common/counted_string.h"
@@ -137,6 +138,23 @@ TEST(DayNumber, ConsecutiveDaysAcrossCenturies) {
   EXPECT_TRUE(IsLeapYear(2024));
   EXPECT_FALSE(IsLeapYear(2100));
   EXPECT_FALSE(IsLeapYear(2026));
+}
+
+// Every day from 1985 to 2100 gives back its date text's day number, and the
+// days before day 1 count backwards.
+TEST(DayNumber, DateOfDayNumberInvertsIt) {
+  char text[16];
+  for (int32_t day = DayNumber("01-01-1990") - 400; day <= DayNumber("12-31-2100"); ++day) {
+    const CalendarDate date = DateOfDayNumber(day);
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+    if (day >= 1) {
+      ASSERT_EQ(DayNumber(text), day) << text;
+    } else {
+      ASSERT_EQ(date.year, day > -365 ? 1989 : 1988) << text;
+    }
+  }
+  const CalendarDate zero = DateOfDayNumber(0);
+  EXPECT_EQ(zero.year * 10000 + zero.month * 100 + zero.day, 19891231);
 }
 
 }  // namespace

@@ -36,4 +36,26 @@ int32_t DayNumber(std::string_view date_text) {
   return sum + day;
 }
 
+CalendarDate DateOfDayNumber(int32_t day) {
+  CalendarDate date;
+  int32_t left = day;  // the day of date.year, counted from 1
+  while (left < 1) {
+    --date.year;
+    left += IsLeapYear(date.year) ? 366 : 365;
+  }
+  for (int length = IsLeapYear(date.year) ? 366 : 365; left > length;
+       length = IsLeapYear(date.year) ? 366 : 365) {
+    left -= length;
+    ++date.year;
+  }
+  for (; date.month < 12; ++date.month) {
+    int length = Digits(kMonthLengths, static_cast<size_t>(2 * date.month - 2), 2);
+    if (date.month == 2 && IsLeapYear(date.year)) ++length;
+    if (left <= length) break;
+    left -= length;
+  }
+  date.day = static_cast<int>(left);
+  return date;
+}
+
 }  // namespace corvane

@@ -16,6 +16,16 @@ bool IsLeapYear(int year);
 // The text must be 10 characters long.
 int32_t DayNumber(std::string_view date_text);
 
+struct CalendarDate {
+  int year = 1990;
+  int month = 1;
+  int day = 1;
+};
+
+// The date whose day number is `day`: 1 is 1 January 1990, 0 the day before,
+// and so on backwards.
+CalendarDate DateOfDayNumber(int32_t day);
+
 }  // namespace corvane
 
 #endif  // CORVANE_COMMON_DAY_NUMBER_H_

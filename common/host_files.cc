@@ -165,6 +165,10 @@ void ClearFerrengiBlock(File& ferrengi) {
   WriteZeros(ferrengi, ferrengi_field::kClearFrom, ferrengi_field::kClearSize);
 }
 
+std::string ReadFerrengiName(File& ferrengi) {
+  return ReadCountedStringAt(ferrengi, ferrengi_field::kBlock, ferrengi_field::kNameCapacity);
+}
+
 void WriteAlienBlock(File& aliens, const AlienRecord& record) {
   using namespace alien_field;
   aliens.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
@@ -177,6 +181,10 @@ void WriteAlienBlock(File& aliens, const AlienRecord& record) {
 
 void ClearAlienBlock(File& aliens) {
   WriteZeros(aliens, alien_field::kClearFrom, alien_field::kClearSize);
+}
+
+std::string ReadAlienName(File& aliens) {
+  return ReadCountedStringAt(aliens, alien_field::kBlock, alien_field::kNameCapacity);
 }
 
 }  // namespace corvane

@@ -30,7 +30,6 @@ static_assert(kCredits + kReal48Size == kBlockSize);
 
 constexpr int kFirstPlayer = 1;
 constexpr int kLastCountedPlayer = 149;  // the programs look at players 1 to 149
-constexpr int kLastPlayer = 150;         // the editor accepts recipients up to 150
 constexpr uint8_t kActivePlayerStatus = 1;
 
 constexpr uint64_t PlayerOffset(int p) {
@@ -140,6 +139,7 @@ struct FerrengiRecord {
 // each number in the order of the layout.
 void WriteFerrengiBlock(File& ferrengi, const FerrengiRecord& record);
 void ClearFerrengiBlock(File& ferrengi);
+std::string ReadFerrengiName(File& ferrengi);
 
 // The Alien block of ALIENS.DAT, 76 bytes at 3800.
 namespace alien_field {
@@ -163,6 +163,7 @@ struct AlienRecord {
 // numbers in the order of the layout, then the 6 bytes of the credits.
 void WriteAlienBlock(File& aliens, const AlienRecord& record);
 void ClearAlienBlock(File& aliens);
+std::string ReadAlienName(File& aliens);
 
 }  // namespace corvane
 

@@ -40,6 +40,16 @@ MissionRecord DecodeMissionRecord(const RecordBytes& b) {
   return r;
 }
 
+uint32_t CreationMarker(const MissionRecord& record) {
+  return static_cast<uint32_t>(GetInt32(record.spare.data()));
+}
+
+void SetCreationMarker(MissionRecord& record, uint64_t announcement_length) {
+  const uint32_t marker =
+      announcement_length <= UINT32_MAX ? static_cast<uint32_t>(announcement_length) : 0;
+  PutInt32(record.spare.data(), static_cast<int32_t>(marker));
+}
+
 RecordBytes EncodeParameterRecord(const ParameterRecord& r) {
   using namespace parameter_field;
   RecordBytes b{};
@@ -87,6 +97,13 @@ Target SectorTarget(uint8_t sector) {
   Target t{};
   t[0] = sector;
   return t;
+}
+
+std::string TargetName(const MissionRecord& mission) {
+  const std::string target(mission.target.begin(), mission.target.end());
+  const size_t first = target.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return target.substr(first, target.find_last_not_of(' ') - first + 1);
 }
 
 RecordBytes ReadRecord(File& file, int n) {

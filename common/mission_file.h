@@ -67,6 +67,14 @@ struct MissionRecord {
   bool operator==(const MissionRecord&) const = default;
 };
 
+// The creation marker: in every mission the generator creates, the spare
+// bytes hold the length of the announcement file when the creation began
+// (unsigned 32-bit), so that a kill line older than the mission never
+// completes it. 0, as in missions the editor makes, means the whole file.
+uint32_t CreationMarker(const MissionRecord& record);
+// Stores the length; 0 for a file of 4 GiB or longer.
+void SetCreationMarker(MissionRecord& record, uint64_t announcement_length);
+
 // Field offsets of the parameter record.
 namespace parameter_field {
 constexpr int kReserved = 0;
@@ -110,6 +118,13 @@ Target NameTarget(std::string_view name);
 
 // A target holding a sector: the byte, then 39 zero bytes.
 Target SectorTarget(uint8_t sector);
+
+// The target with leading and trailing blanks removed (zero bytes stay): the
+// pilot's name as the game's lines carry it.
+std::string TargetName(const MissionRecord& mission);
+
+// The sector of a sector target: its first byte.
+inline int TargetSector(const MissionRecord& mission) { return mission.target[0]; }
 
 // Record n (1 to 51) of the file. Error (kCorrupt) when the file is too short
 // to hold it: the file's length was checked at start.

@@ -3,7 +3,23 @@
 
 #include <string>
 
+#include "platform/error.h"
+
 namespace corvane {
+
+void CheckGameDirectory(FileSystem& files, std::string_view directory) {
+  const std::string name = files.Find(kTwDataFileName);
+  const char* problem = nullptr;
+  if (name.empty()) {
+    problem = "has no TWDATA.DAT";
+  } else if (files.OpenForReading(name)->Size() == 0) {
+    problem = "has an empty TWDATA.DAT";
+  }
+  if (problem != nullptr) {
+    throw Error(ErrorKind::kNotFound, std::string(directory) +
+                                          " does not look like a game directory: it " + problem);
+  }
+}
 
 GameFiles OpenGameFiles(FileSystem& files) {
   const char* const names[] = {kMessagesFileName, kMissionsFileName, kTwDataFileName,
@@ -47,10 +63,23 @@ ParameterRecord CheckMissionFile(FileSystem& files, GameFiles& game,
   // Made anew under the name the sysop's file had, so that a game that lists
   // its directory finds it as before.
   const std::string name = game.missions->name();
+  const bool keep = game.missions->Size() > 0;
   game.missions.reset();
-  files.Remove(name);
+  if (keep) {
+    files.Rename(name, kMissionsBackupName);
+    game.damagedMissions = name;
+    game.missionsBackup = files.Find(kMissionsBackupName);
+  } else {
+    files.Remove(name);
+  }
   game.missions = files.OpenOrCreate(name);
   return FillNewMissionFile(*game.missions, blank_experience);
+}
+
+std::string MissionsBackupWarning(const GameFiles& game) {
+  if (game.missionsBackup.empty()) return "";
+  return game.damagedMissions + " had the wrong length; it was kept as " + game.missionsBackup +
+         " and made anew";
 }
 
 }  // namespace corvane

@@ -4,6 +4,8 @@
 #define CORVANE_COMMON_STARTUP_H_
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -18,9 +20,15 @@ inline constexpr char kTwDataFileName[] = "TWData.Dat";
 inline constexpr char kFerrengiFileName[] = "Ferrengi.Dat";
 inline constexpr char kAliensFileName[] = "Aliens.Dat";
 
-// The banner's second line: "Trade Wars 2002." and the release notice.
+// The release, as --version prints it, and the banner's second line:
+// "Trade Wars 2002." and the release.
+inline constexpr char kReleaseNotice[] = "Corvane release 1.0, December 2026.";
 inline constexpr char kReleaseLine[] =
     "Trade Wars 2002.  Corvane release 1.0, December 2026.";
+static_assert(std::string_view(kReleaseLine).ends_with(kReleaseNotice));
+
+// The name a damaged MISSIONS.DAT is kept under when none matches yet.
+inline constexpr char kMissionsBackupName[] = "MISSIONS.BAK";
 
 // The five files both programs keep open for the whole run.
 struct GameFiles {
@@ -30,9 +38,19 @@ struct GameFiles {
   std::unique_ptr<File> ferrengi;  // FERRENGI.DAT
   std::unique_ptr<File> aliens;    // ALIENS.DAT
 
+  // The names of a MISSIONS.DAT of the wrong length, and of the backup it
+  // was kept as before it was made anew; empty when that did not happen.
+  std::string damagedMissions;
+  std::string missionsBackup;
+
   // Closes the five files at the normal end of a run.
   void Close();
 };
+
+// The first thing both programs do: Error (kNotFound), naming `directory`
+// and the file, when TWDATA.DAT is missing or empty there, for then this is
+// not a game's directory. Creates and writes nothing.
+void CheckGameDirectory(FileSystem& files, std::string_view directory);
 
 // Opens the five files in the order above, creating missing ones. Before it
 // opens or creates any, it makes sure that no name matches several files:
@@ -42,12 +60,17 @@ GameFiles OpenGameFiles(FileSystem& files);
 // Clears the screen and prints the two banner lines.
 void ShowBanner(Console& console);
 
-// If MISSIONS.DAT is not exactly 3060 bytes long, says so, deletes it and
-// makes it anew (blank slots with blank_experience, default parameters);
-// otherwise reads the parameters and prints an empty line. Returns the
-// parameters.
+// If MISSIONS.DAT is not exactly 3060 bytes long, says so, keeps a
+// non-empty one as MISSIONS.BAK beside it (replacing an older backup; the
+// names go into `game`) or deletes an empty one, and makes it anew (blank
+// slots with blank_experience, default parameters); otherwise reads the
+// parameters and prints an empty line. Returns the parameters.
 ParameterRecord CheckMissionFile(FileSystem& files, GameFiles& game,
                                  Console& console, int16_t blank_experience);
+
+// The line for standard error at the end of a run that kept a damaged
+// MISSIONS.DAT, naming both files; "" when the run kept none.
+std::string MissionsBackupWarning(const GameFiles& game);
 
 }  // namespace corvane
 

@@ -63,4 +63,48 @@ void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
   messages.Write(messages.Size(), bytes);
 }
 
+SubspaceMessage DecodeSubspaceMessage(const MessageBytes& bytes) {
+  using namespace message_field;
+  const std::span<const uint8_t> all(bytes);
+  SubspaceMessage message;
+  message.text = ReadCountedString(all.subspan(kText, kTextCapacity + 1));
+  message.recipient = GetInt16(&bytes[kRecipient]);
+  message.firstLineFlag = GetInt16(&bytes[kFirstLineFlag]);
+  message.time = ReadCountedString(all.subspan(kTime, kTimeLength + 1));
+  message.date = ReadCountedString(all.subspan(kDate, kDateLength + 1));
+  return message;
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void ForEachColorRun(std::string_view text,
+                     const std::function<void(int color, std::string_view run)>& run) {
+  int color = -1;
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const int digit = text[i] == '~' ? HexDigit(text[i + 1]) : -1;
+    if (digit < 0) continue;
+    if (i > start) run(color, text.substr(start, i - start));
+    color = digit;
+    start = i + 2;
+    ++i;
+  }
+  if (start < text.size()) run(color, text.substr(start));
+}
+
+std::string StripColorCodes(std::string_view text) {
+  std::string plain;
+  ForEachColorRun(text, [&plain](int, std::string_view piece) { plain += piece; });
+  return plain;
+}
+
 }  // namespace corvane

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,28 @@ MessageBytes EncodeSubspaceMessage(std::string_view text, int16_t recipient,
 // before anything is written.
 void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
                          int16_t recipient, int16_t first_line_flag);
+
+// One record as it stands in the file, for reading the messages back.
+struct SubspaceMessage {
+  std::string text;  // code page 437, colour codes as written
+  int16_t recipient = 0;
+  int16_t firstLineFlag = 0;
+  std::string time;  // as stamped, "hh:mm:ss AM"
+  std::string date;  // as stamped, "mm/dd/yy"
+};
+
+// Decodes a record; a length byte beyond its field reads the whole field.
+SubspaceMessage DecodeSubspaceMessage(const MessageBytes& bytes);
+
+// The colour codes of the game's texts: "~" followed by one hexadecimal digit
+// sets the colour (0 to 15) of the text after it. Calls `run` for each piece
+// of text between codes, in order, with the colour in force (-1 before the
+// first code); a "~" not followed by a hexadecimal digit is text.
+void ForEachColorRun(std::string_view text,
+                     const std::function<void(int color, std::string_view run)>& run);
+
+// The text with its colour codes removed.
+std::string StripColorCodes(std::string_view text);
 
 }  // namespace corvane
 

@@ -63,6 +63,39 @@ TEST(SubspaceMessage, RecordLayout) {
   EXPECT_EQ(full[0], 160);
   for (size_t i = 1; i <= 160; ++i) EXPECT_EQ(full[i], 'x') << i;
   EXPECT_EQ(full[161], 7);
+
+  const SubspaceMessage back = DecodeSubspaceMessage(b);
+  EXPECT_EQ(back.text, "~EHi");
+  EXPECT_EQ(back.recipient, -2);
+  EXPECT_EQ(back.firstLineFlag, 1);
+  EXPECT_EQ(back.time, "09:05:30 PM");
+  EXPECT_EQ(back.date, "12/12/38");
+  EXPECT_EQ(DecodeSubspaceMessage(full).text, std::string(160, 'x'));
+}
+
+TEST(SubspaceMessage, ColorCodes) {
+  const struct {
+    const char* text;
+    const char* runs;  // colour:text|...
+    const char* plain;
+  } cases[] = {
+      {"plain", "-1:plain|", "plain"},
+      {"~5For ~2 100~5.", "5:For |2: 100|5:.|", "For  100."},
+      {"~e~Flower", "15:lower|", "lower"},
+      {"a~~1b", "-1:a~|1:b|", "a~b"},
+      {"50%~ and ~G~", "-1:50%~ and ~G~|", "50%~ and ~G~"},
+      {"ends~", "-1:ends~|", "ends~"},
+      {"~C", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string runs;
+    ForEachColorRun(c.text, [&runs](int color, std::string_view run) {
+      runs += std::to_string(color) + ":" + std::string(run) + "|";
+    });
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(StripColorCodes(c.text), c.plain);
+  }
 }
 
 TEST(SubspaceMessage, AppendsAtTheEndWhateverTheLength) {

@@ -1,7 +1,9 @@
 // The editor's run: start-up and the main menu.
 #include "editor/editor.h"
 
+#include "common/mission_lock.h"
 #include "editor/input.h"
+#include "platform/error.h"
 
 namespace corvane {
 namespace {
@@ -39,10 +41,18 @@ void MainMenu(EditorRun& run) {
 
 void RunEditor(EditorRun& run) {
   Console& console = run.platform.console;
-  run.files = OpenGameFiles(run.platform.files);
-  ShowBanner(console);
-  run.parameters = CheckMissionFile(run.platform.files, run.files, console,
-                                    kEditorBlankExperience);
+  {
+    // The start-up may make MISSIONS.DAT anew: not while a run works on it.
+    const std::unique_ptr<FileLock> lock =
+        TakeMissionFile(run.platform.files, console, run.platform.clock, run.report);
+    if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
+    run.files = OpenGameFiles(run.platform.files);
+    ShowBanner(console);
+    run.parameters = CheckMissionFile(run.platform.files, run.files, console,
+                                      kEditorBlankExperience);
+    const std::string backup = MissionsBackupWarning(run.files);
+    if (!backup.empty()) run.report(backup);
+  }
   console.SetColor(kLightBlue);
   console.PrintLine("Counting Players...");
   try {

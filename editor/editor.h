@@ -3,6 +3,8 @@
 #ifndef CORVANE_EDITOR_EDITOR_H_
 #define CORVANE_EDITOR_EDITOR_H_
 
+#include "common/journal.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -18,6 +20,7 @@ struct EditorPlatform {
   Console& console;
   Keyboard& keyboard;
   Tone& tone;
+  Clock& clock;  // for the waits on the mission file's lock
 };
 
 // The run state, alive for the whole run.
@@ -29,6 +32,7 @@ struct EditorRun {
   MissionRecord working;       // the slot on the screen, as last read or written
   ParameterRecord parameters;  // record 51
   bool quit = false;           // the sysop chose Q at the main menu
+  Report report = [](const std::string&) {};  // lines for the sysop's log
 };
 
 // The whole run: the five files, the banner, the mission file check, then the
@@ -45,6 +49,14 @@ void EditMissions(EditorRun& run);
 // The main menu's "S": shows the two parameters, lets the sysop change one of
 // them, and writes record 51 back.
 void EditParameters(EditorRun& run);
+
+// Writes record n (a slot, or 51 for the parameters) as `wanted`, under the
+// mission file's lock and only if the file still holds `shown`, the record as
+// the sysop saw it. Otherwise (a run changed it meanwhile, or still holds the
+// lock after the wait) writes nothing, says in one line why, and returns
+// false.
+bool WriteRecordIfUnchanged(EditorRun& run, int n, const RecordBytes& shown,
+                            const RecordBytes& wanted);
 
 }  // namespace corvane
 

@@ -64,6 +64,7 @@ class EditorTest : public ::testing::Test {
     SetPlayer(twdata, 1, "Sysop", 1);
     SetPlayer(twdata, 2, "Zed Kilrane", 1);
     SetPlayer(twdata, 3, "Gone Player", 2);
+    SetPlayer(twdata, 149, "Player 149", 1);
     SetPlayer(twdata, 150, "Last Player", 1);
     dir_.Write("TWDATA.DAT", twdata);
   }
@@ -72,7 +73,7 @@ class EditorTest : public ::testing::Test {
   // session in view.
   void Run(const std::string& keys, FileSystem* files = nullptr) {
     keyboard_.Type(keys);
-    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_};
+    EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     RunEditor(run);
     EXPECT_EQ(keyboard_.remaining(), 0u);
@@ -114,6 +115,7 @@ class EditorTest : public ::testing::Test {
   VirtualScreen screen_{600, 80};
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;
+  testing::FixedClock clock_;
 };
 
 TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
@@ -134,7 +136,7 @@ TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
   EXPECT_EQ(screen_.cell(9, 21).color, kYellow);  // "Quit"
   EXPECT_EQ(screen_.row(), 10);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
-                                                    "TWDATA.DAT", "TWSMF.Dat"}));
+                                                    "Missions.Lck", "TWDATA.DAT", "TWSMF.Dat"}));
   EXPECT_EQ(Missions(), MissionFile({}));  // the editor's blank records: experience 0
   EXPECT_EQ(dir_.Read("TWSMF.Dat").size(), 0u);
 }
@@ -342,46 +344,51 @@ TEST_F(EditorTest, CommandsChangeTheSlotInTheFile) {
       {"S on type 2", Mission(2, 1, SectorTarget(9)), "s", Mission(2, 1, SectorTarget(9))},
       {"L 1", ferrengi, "l1\r", With(ferrengi, [](MissionRecord& r) { r.missionLength = 1; })},
       {"L 31", ferrengi, "l31\r", With(ferrengi, [](MissionRecord& r) { r.missionLength = 31; })},
-      {"L 0", ferrengi, "l0\r", ferrengi},
-      {"L 32", ferrengi, "l32\r", ferrengi},
-      {"L empty", ferrengi, "l\r", ferrengi},
+      {"L 0", ferrengi, "l0\r", ferrengi, 1},
+      {"L 32", ferrengi, "l32\r", ferrengi, 1},
+      {"L empty", ferrengi, "l\r", ferrengi, 1},
       {"L 123 is cut at two", ferrengi, "l123\r",
        With(ferrengi, [](MissionRecord& r) { r.missionLength = 12; }), 1},
       {"P 0", With(ferrengi, [](MissionRecord& r) { r.recipient = 2; }), "p0\r", ferrengi},
       {"P 2", ferrengi, "p2\r", With(ferrengi, [](MissionRecord& r) { r.recipient = 2; })},
-      {"P 150", ferrengi, "p150\r", With(ferrengi, [](MissionRecord& r) { r.recipient = 150; })},
-      {"P 1, active but never a recipient", ferrengi, "p1\r", ferrengi},
-      {"P 3, status 2", ferrengi, "p3\r", ferrengi},
-      {"P 4, no such player", ferrengi, "p4\r", ferrengi},
-      {"P 151", ferrengi, "p151\r", ferrengi},
-      {"P -2", ferrengi, "p-2\r", ferrengi},
+      {"P 149", ferrengi, "p149\r", With(ferrengi, [](MissionRecord& r) { r.recipient = 149; })},
+      {"P 150, active but never looked at", ferrengi, "p150\r", ferrengi, 1},
+      {"P 1, active but never a recipient", ferrengi, "p1\r", ferrengi, 1},
+      {"P 3, status 2", ferrengi, "p3\r", ferrengi, 1},
+      {"P 4, no such player", ferrengi, "p4\r", ferrengi, 1},
+      {"P 151", ferrengi, "p151\r", ferrengi, 1},
+      {"P -2", ferrengi, "p-2\r", ferrengi, 1},
       {"X 1", ferrengi, "x1\r", With(ferrengi, [](MissionRecord& r) { r.experienceReward = 1; })},
       {"X 5000", ferrengi, "x5000\r",
        With(ferrengi, [](MissionRecord& r) { r.experienceReward = 5000; })},
-      {"X 0", ferrengi, "x0\r", ferrengi},
-      {"X 5001", ferrengi, "x5001\r", ferrengi},
+      {"X 0", ferrengi, "x0\r", ferrengi, 1},
+      {"X 5001", ferrengi, "x5001\r", ferrengi, 1},
       {"A 0", ferrengi, "a0\r", With(ferrengi, [](MissionRecord& r) { r.alignmentReward = 0; })},
       {"A 5000", ferrengi, "a5000\r",
        With(ferrengi, [](MissionRecord& r) { r.alignmentReward = 5000; })},
-      {"A 5001", ferrengi, "a5001\r", ferrengi},
-      {"A -1", ferrengi, "a-1\r", ferrengi},
+      {"A 5001", ferrengi, "a5001\r", ferrengi, 1},
+      {"A -1", ferrengi, "a-1\r", ferrengi, 1},
       {"C 0", ferrengi, "c0\r", With(ferrengi, [](MissionRecord& r) { r.creditReward = 0; })},
       {"C 2000000", ferrengi, "c2000000\r",
        With(ferrengi, [](MissionRecord& r) { r.creditReward = 2000000; })},
-      {"C 2000001", ferrengi, "c2000001\r", ferrengi},
-      {"C -1", ferrengi, "c-1\r", ferrengi},
+      {"C 2000001", ferrengi, "c2000001\r", ferrengi, 1},
+      {"C -1", ferrengi, "c-1\r", ferrengi, 1},
       {"! Ferrengi name", ferrengi, "!Zed\r", Mission(1, 1, NameTarget("Zed"))},
-      {"! empty name", ferrengi, "!\r", Mission(1, 1, NameTarget(""))},
+      {"! empty name", ferrengi, "!\r", ferrengi, 1},
+      {"! blank name", ferrengi, "!   \r", ferrengi, 1},
+      {"! name after blanks", ferrengi, "! Zed\r", Mission(1, 1, NameTarget(" Zed"))},
       {"! Alien name of 40", Mission(1, 2, NameTarget("Qix")), "!" + forty + "\r",
        Mission(1, 2, NameTarget(forty))},
       {"! name typed past 40", ferrengi, "!" + forty + "XY\r", Mission(1, 1, NameTarget(forty)),
        2},
       {"! sector 255", fighters, "!255\r", Mission(1, 3, SectorTarget(255))},
-      {"! sector 1 of a Port", port, "!1\r", Mission(3, 4, SectorTarget(1))},
+      {"! sector 11 of a Port", port, "!11\r", Mission(3, 4, SectorTarget(11))},
+      {"! sector 10 of a Port", port, "!10\r", port, 1},
+      {"! sector 1", fighters, "!1\r", fighters, 1},
       {"! sector of a Planet", Mission(3, 5, SectorTarget(9)), "!30\r",
        Mission(3, 5, SectorTarget(30))},
-      {"! sector 0", fighters, "!0\r", fighters},
-      {"! sector 256", fighters, "!256\r", fighters},
+      {"! sector 0", fighters, "!0\r", fighters, 1},
+      {"! sector 256", fighters, "!256\r", fighters, 1},
       {"! on a blank slot", blank, "!", blank},
       {"! on an invalid kind", Mission(3, 1, SectorTarget(9)), "!", Mission(3, 1, SectorTarget(9))},
       {"unknown key", ferrengi, "z", ferrengi},
@@ -455,9 +462,9 @@ TEST_F(EditorTest, CommandEchoesAndQuestions) {
       {Mission(1, 2, NameTarget("Qix")), "!Zed\r",
        {prompt + "Mission Data", "Which Alien should the player be after? Zed", "", "",
         "Mission Number : 3"}},
-      {Mission(3, 5, SectorTarget(9)), "!9\r",
+      {Mission(3, 5, SectorTarget(9)), "!99\r",
        {prompt + "Mission Data", "(Note--you will need to manually place these fighters)",
-        "Which sector should the fighters be located in (1 to 255) ? 9", "", "",
+        "Which sector should the fighters be located in (11 to 255) ? 99", "", "",
         "Mission Number : 3"}},
       {BlankMissionRecord(0), "!", {prompt + "Mission Data", "", "", "Mission Number : 3"}},
       // The echo ends in the last column: the cursor is on the next row already.
@@ -540,16 +547,20 @@ TEST_F(EditorTest, ParameterRangesAndTheRecordWrittenBack) {
     const char* keys;
     int percentage;
     int base;
+    size_t beeps = 0;  // a refused value sounds the bell once
   } cases[] = {
-      {"sp100\r", 100, 100}, {"sp1\r", 1, 100},    {"sP0\r", 25, 100},    {"sp101\r", 25, 100},
-      {"sp\r", 25, 100},     {"sp-5\r", 25, 100},  {"sb20000\r", 25, 20000}, {"sB1\r", 25, 1},
-      {"sb0\r", 25, 100},    {"sb20001\r", 25, 100}, {"sb-5\r", 25, 100}, {"sb99999\r", 25, 100},
-      {"sb65636\r", 25, 100}, {"sx", 25, 100},     {"s\r", 25, 100},
+      {"sp100\r", 100, 100}, {"sp1\r", 1, 100},    {"sP0\r", 25, 100, 1}, {"sp101\r", 25, 100, 1},
+      {"sp\r", 25, 100, 1},  {"sp-5\r", 25, 100, 1}, {"sb20000\r", 25, 20000}, {"sB1\r", 25, 1},
+      {"sb0\r", 25, 100, 1}, {"sb20001\r", 25, 100, 1}, {"sb-5\r", 25, 100, 1},
+      {"sb99999\r", 25, 100, 1}, {"sb65636\r", 25, 100, 1},
+      {"sx", 25, 100},        {"s\r", 25, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     dir_.Write("MISSIONS.DAT", MissionFile({}, before));
+    tone_.clear();
     Run(c.keys);
+    EXPECT_EQ(tone_.tones().size(), 4 * c.beeps);
     ParameterRecord after = before;
     after.creationPercentage = static_cast<uint8_t>(c.percentage);
     after.baseGenerationValue = static_cast<int16_t>(c.base);
@@ -564,7 +575,7 @@ TEST_F(EditorTest, AFailedWriteEndsTheRunNamingTheFile) {
     testing::FaultyFileSystem faulty(*files_);
     faulty.FailOn(testing::Fault::kWrite, "missions.dat");
     keyboard_.Type(keys);
-    EditorPlatform platform{faulty, screen_, keyboard_, tone_};
+    EditorPlatform platform{faulty, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
     try {
       RunEditor(run);
@@ -575,6 +586,61 @@ TEST_F(EditorTest, AFailedWriteEndsTheRunNamingTheFile) {
     }
     EXPECT_TRUE(faulty.fired());
   }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A run of missions that works on the mission file just as the editor is
+// about to write: it settles the slot or still holds the lock. The editor's
+// start-up takes the lock first; the run comes at the next.
+class RunBetweenDisplayAndWrite : public testing::FaultyFileSystem {
+ public:
+  enum What { kSettlesSlot3, kHoldsTheLock };
+  RunBetweenDisplayAndWrite(FileSystem& base, What what)
+      : FaultyFileSystem(base), base_(base), what_(what) {}
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    if (++locks_ == 1) return base_.TryLock(name);
+    if (what_ == kHoldsTheLock) return nullptr;
+    if (locks_ == 2) {
+      WriteMissionRecord(*base_.OpenExisting("Missions.Dat"), 3, BlankMissionRecord(2));
+    }
+    return base_.TryLock(name);
+  }
+
+ private:
+  FileSystem& base_;
+  What what_;
+  int locks_ = 0;
+};
+
+TEST_F(EditorTest, AChangeToASlotARunSettledMeanwhileIsNotWritten) {
+  const MissionRecord mission = Mission(1, 1, NameTarget("A Ferrengi"));
+  dir_.Write("MISSIONS.DAT", MissionFile({{3, mission}}));
+  RunBetweenDisplayAndWrite files(*files_, RunBetweenDisplayAndWrite::kSettlesSlot3);
+  Run("e3\rl5\r", &files);
+  const RecordBytes settled = EncodeMissionRecord(BlankMissionRecord(2));
+  EXPECT_EQ(Hex(SlotBytes(3)), Hex(Bytes(settled.begin(), settled.end())));
+  const std::vector<int> refusals = RowsStartingWith(
+      "Not saved: a run of missions changed this mission meanwhile; here it is now.");
+  ASSERT_EQ(refusals.size(), 1u);
+  // The slot as it now is, shown again below the line.
+  EXPECT_EQ(screen_.RowText(refusals[0] + 3), "Mission Number : 3");
+  EXPECT_EQ(screen_.RowText(refusals[0] + 4).find("Inactive") != std::string::npos, true)
+      << screen_.RowText(refusals[0] + 4);
+}
+
+TEST_F(EditorTest, WhileARunHoldsTheLockTheEditorWaitsThenWritesNothing) {
+  dir_.Write("MISSIONS.DAT", MissionFile({}));
+  RunBetweenDisplayAndWrite files(*files_, RunBetweenDisplayAndWrite::kHoldsTheLock);
+  Run("e3\rl5\r", &files);
+  EXPECT_EQ(Missions(), MissionFile({}));
+  EXPECT_EQ(RowsStartingWith("Another run is using MISSIONS.DAT; waiting for it to finish...").size(), 1u);
+  EXPECT_EQ(RowsStartingWith("Not saved: a run of missions still holds MISSIONS.DAT.").size(), 1u);
+  EXPECT_NEAR(clock_.slept(), 60, 0.01);
 }
 
 }  // namespace

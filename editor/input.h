@@ -61,6 +61,14 @@ int64_t NumberOfText(std::string_view text);
 std::optional<int16_t> Int16Entry(std::string_view text, int16_t lo, int16_t hi);
 std::optional<int32_t> Int32Entry(std::string_view text, int32_t lo, int32_t hi);
 
+// Passes the entry on; an entry refused (nothing) sounds the refusal beep
+// first, so that a value the editor does not take never passes silently.
+template <typename T>
+std::optional<T> BeepIfRefused(Tone& tone, std::optional<T> entry) {
+  if (!entry) RefusalBeep(tone);
+  return entry;
+}
+
 // Plain form: the digits, "-" in front of a negative number ("5", "-20").
 std::string PlainNumber(int64_t value);
 

@@ -32,7 +32,8 @@ class InputTest : public ::testing::Test {
   VirtualScreen screen_;
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;
-  EditorPlatform platform_{*files_, screen_, keyboard_, tone_};
+  testing::FixedClock clock_;
+  EditorPlatform platform_{*files_, screen_, keyboard_, tone_, clock_};
 };
 
 TEST_F(InputTest, ReadLineEchoesInYellowAndEndsTheLine) {

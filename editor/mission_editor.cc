@@ -10,6 +10,8 @@ namespace corvane {
 namespace {
 
 constexpr uint8_t kNewSector = 200;  // where a newly chosen sector kind points
+// Evaluation throws away a sector target below 11.
+constexpr int16_t kFirstTargetSector = 11;
 constexpr char kInvalid[] = "Invalid Data";
 
 // How the target line of a kind is labelled and shown.
@@ -208,7 +210,8 @@ bool ChangeSubType(EditorRun& run) {
 
 bool ChangeLength(EditorRun& run) {
   Ask(run.platform.console, "Length of Mission (1 to 31 days) : ");
-  const std::optional<int16_t> days = Int16Entry(ReadLine(run.platform, 2), 1, 31);
+  const std::optional<int16_t> days =
+      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 2), 1, 31));
   if (!days) return false;
   run.working.missionLength = static_cast<uint8_t>(*days);
   return true;
@@ -218,10 +221,13 @@ bool ChangeRecipient(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "(0 = Everyone, 2 to 150 = a Player)");
   Ask(console, "Who was this mission given to? ");
-  const std::optional<int16_t> player = Int16Entry(ReadLine(run.platform, 3), 0, kLastPlayer);
-  if (!player || *player == 1) return false;
-  // Only a player the game has as active can be given a mission.
-  if (*player != 0 && !IsActivePlayer(*run.files.twdata, *player)) return false;
+  // Only a player the game has as active, and whom evaluation looks at, can
+  // be given a mission.
+  std::optional<int16_t> player = Int16Entry(ReadLine(run.platform, 3), 0, kLastCountedPlayer);
+  if (player && *player != 0 && (*player == 1 || !IsActivePlayer(*run.files.twdata, *player))) {
+    player.reset();
+  }
+  if (!BeepIfRefused(run.platform.tone, player)) return false;
   run.working.recipient = static_cast<uint8_t>(*player);
   return true;
 }
@@ -230,7 +236,8 @@ bool ChangeExperience(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many experience points should the user receive for this");
   Ask(console, "mission (and lose if they fail it, 1 to 5000) ? ");
-  const std::optional<int16_t> points = Int16Entry(ReadLine(run.platform, 4), 1, 5000);
+  const std::optional<int16_t> points =
+      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 4), 1, 5000));
   if (!points) return false;
   run.working.experienceReward = *points;
   return true;
@@ -240,7 +247,8 @@ bool ChangeCredits(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many credits should the user receive for successfully");
   Ask(console, "completing this mission (0 to 2000000) ? ");
-  const std::optional<int32_t> credits = Int32Entry(ReadLine(run.platform, 7), 0, 2000000);
+  const std::optional<int32_t> credits =
+      BeepIfRefused(run.platform.tone, Int32Entry(ReadLine(run.platform, 7), 0, 2000000));
   if (!credits) return false;
   run.working.creditReward = *credits;
   return true;
@@ -250,7 +258,8 @@ bool ChangeAlignment(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many alignment points should the user receive for successfully");
   Ask(console, "completing this mission (0 to 5000) ? ");
-  const std::optional<int16_t> points = Int16Entry(ReadLine(run.platform, 4), 0, 5000);
+  const std::optional<int16_t> points =
+      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 4), 0, 5000));
   if (!points) return false;
   run.working.alignmentReward = *points;
   return true;
@@ -263,13 +272,20 @@ bool ChangeTarget(EditorRun& run) {
   if (form == TargetForm::kName) {
     Ask(console, r.missionSubType == kFerrengi ? "Which Ferrengi should the player be after? "
                                                : "Which Alien should the player be after? ");
-    r.target = NameTarget(ReadLine(run.platform, kTargetSize));
+    // A blank name would match any kill the game announces.
+    const std::string name = ReadLine(run.platform, kTargetSize);
+    if (name.find_first_not_of(' ') == std::string::npos) {
+      RefusalBeep(run.platform.tone);
+      return false;
+    }
+    r.target = NameTarget(name);
     return true;
   }
   if (form == TargetForm::kSector) {
     Say(console, "(Note--you will need to manually place these fighters)");
-    Ask(console, "Which sector should the fighters be located in (1 to 255) ? ");
-    const std::optional<int16_t> sector = Int16Entry(ReadLine(run.platform, 3), 1, 255);
+    Ask(console, "Which sector should the fighters be located in (11 to 255) ? ");
+    const std::optional<int16_t> sector =
+        BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 3), kFirstTargetSector, 255));
     if (!sector) return false;
     r.target = SectorTarget(static_cast<uint8_t>(*sector));
     return true;
@@ -278,7 +294,7 @@ bool ChangeTarget(EditorRun& run) {
 }
 
 // Carries out the command of one key on the current slot.
-void Command(EditorRun& run, uint8_t key, int& slot, bool& leave) {
+void Command(EditorRun& run, uint8_t key, int& slot, bool& leave, const RecordBytes& shown) {
   Console& console = run.platform.console;
   const auto echo = [&](std::string_view text) {
     console.SetColor(kYellow);
@@ -332,7 +348,7 @@ void Command(EditorRun& run, uint8_t key, int& slot, bool& leave) {
     default:
       break;
   }
-  if (changed) WriteMissionRecord(*run.files.missions, slot, run.working);
+  if (changed) WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
 }
 
 }  // namespace
@@ -350,12 +366,13 @@ void EditMissions(EditorRun& run) {
   }
   bool leave = false;
   while (!leave) {
-    run.working = ReadMissionRecord(*run.files.missions, slot);
+    const RecordBytes shown = ReadRecord(*run.files.missions, slot);
+    run.working = DecodeMissionRecord(shown);
     console.PrintLine("");
     ShowRecord(run, slot);
     const uint8_t key =
         SelectionPrompt(run.platform, "Your Selection(Q = Quit, [ = Back, ] = Forward) ? ");
-    Command(run, key, slot, leave);
+    Command(run, key, slot, leave, shown);
     console.PrintLine("");
   }
 }

@@ -24,7 +24,8 @@ void EditParameters(EditorRun& run) {
   Console& console = run.platform.console;
   ParameterRecord& p = run.parameters;
   console.PrintLine("");
-  p = ReadParameterRecord(*run.files.missions);
+  const RecordBytes shown = ReadRecord(*run.files.missions, kParameterRecordNumber);
+  p = DecodeParameterRecord(shown);
 
   DrawFieldLabel(console, "P", "Percentage Chance to Create a Mission");
   console.PrintLine(PrintNumber(p.creationPercentage));
@@ -39,7 +40,8 @@ void EditParameters(EditorRun& run) {
                {"This is the value upon which the random generation of fighters, credits, and",
                 "other things which determine the difficulty of the missions are based on.",
                 "Enter a value from 1 to 20000."});
-      const std::optional<int16_t> value = Int16Entry(ReadAnswer(run, 5), 1, 20000);
+      const std::optional<int16_t> value =
+          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 5), 1, 20000));
       if (value) p.baseGenerationValue = *value;
       break;
     }
@@ -52,7 +54,8 @@ void EditParameters(EditorRun& run) {
                 "here. Note that since MISSIONS is run every time TW2002 is, you should set",
                 "this to something less than 20% for an average game, above 30% for a very active",
                 "game, and possibly higher for a game with more than 50 players."});
-      const std::optional<int16_t> value = Int16Entry(ReadAnswer(run, 3), 1, 100);
+      const std::optional<int16_t> value =
+          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 3), 1, 100));
       if (value) p.creationPercentage = static_cast<uint8_t>(*value);
       break;
     }
@@ -60,7 +63,9 @@ void EditParameters(EditorRun& run) {
       break;
   }
   // Written back on every visit, changed or not.
-  WriteParameterRecord(*run.files.missions, p);
+  if (!WriteRecordIfUnchanged(run, kParameterRecordNumber, shown, EncodeParameterRecord(p))) {
+    p = ReadParameterRecord(*run.files.missions);
+  }
   console.PrintLine("");
 }
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "common/announcements.h"
 #include "common/host_files.h"
 #include "common/subspace.h"
 #include "generator/mission_kinds.h"
+#include "generator/rewards.h"
 
 namespace corvane {
 
@@ -26,13 +29,41 @@ int ActivePlayerAt(GeneratorRun& run, int k) {
 
 int DrawSector(GeneratorRun& run) { return Draw(run.platform.random, 244, 12); }
 
-int DrawFighters(GeneratorRun& run) {
-  return run.parameters.baseGenerationValue + Draw(run.platform.random, 3000, 1);
+int16_t ClampToInt16(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
+int16_t DrawFighters(GeneratorRun& run) {
+  return ClampToInt16(run.parameters.baseGenerationValue + Draw(run.platform.random, 3000, 1));
 }
 
 int16_t DrawDoubledBase(GeneratorRun& run) {
-  const int draw = Draw(run.platform.random, 2.0 * run.parameters.baseGenerationValue, 1);
-  return static_cast<int16_t>(std::min(draw, kLargestReward));
+  return ClampToInt16(Draw(run.platform.random, 2.0 * run.parameters.baseGenerationValue, 1));
+}
+
+bool KindBlockTaken(GeneratorRun& run) {
+  const uint8_t kind = run.working.missionSubType;
+  std::string held_name;
+  int held_sector = -1;
+  if (kind == kFerrengi) {
+    held_name = ReadFerrengiName(*run.files.ferrengi);
+  } else if (kind == kAlien) {
+    held_name = ReadAlienName(*run.files.aliens);
+  } else if (kind == kPlanet) {
+    held_sector = ReadPlanetSector(*run.files.twdata);
+  } else {
+    return false;
+  }
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const MissionRecord other = ReadMissionRecord(*run.files.missions, slot);
+    if (other.missionType == kInactive || other.missionSubType != kind) continue;
+    if (kind == kPlanet ? TargetSector(other) == held_sector : TargetName(other) == held_name) {
+      run.blockingSlot = static_cast<int16_t>(slot);
+      run.blockedSubType = kind;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string LengthLine(const GeneratorRun& run, bool full_stop) {
@@ -70,11 +101,14 @@ void ReseedFromClock(GeneratorRun& run) {
 
 }  // namespace
 
-void CreateMission(GeneratorRun& run, int slot) {
+bool CreateMission(GeneratorRun& run, int slot) {
   Random& random = run.platform.random;
   Console& console = run.platform.console;
   MissionRecord& mission = run.working;
+  const MissionRecord free_slot = mission;
 
+  // The kill lines already announced are older than this mission.
+  SetCreationMarker(mission, AnnouncementFileLength(run.platform.files));
   mission.missionLength = static_cast<uint8_t>(Draw(random, 25, 1));
 
   // The header line of an announcement carries the date as a counted text:
@@ -101,15 +135,29 @@ void CreateMission(GeneratorRun& run, int slot) {
   if (mission.recipient == 1) mission.recipient = 0;
 
   ReseedFromClock(run);
+  bool created;
   if (Draw(random, 2, 1) == 1) {
     mission.missionType = kSearchAndDestroy;
-    CreateSearchAndDestroy(run, date_text);
+    created = CreateSearchAndDestroy(run, date_text);
   } else {
     mission.missionType = kRescue;
-    CreateRescue(run);
+    created = CreateRescue(run);
   }
-
+  if (!created) {
+    mission = free_slot;
+    return false;
+  }
   WriteWorkingRecord(run, slot);
+  return true;
+}
+
+std::string CreationBlockedReason(const GeneratorRun& run) {
+  if (run.blockingSlot == 0) return "";
+  const char* kind = run.blockedSubType == kFerrengi ? "Ferrengi"
+                     : run.blockedSubType == kAlien  ? "Alien"
+                                                     : "Planet";
+  return std::string("no mission created: the ") + kind + " mission in slot " +
+         std::to_string(run.blockingSlot) + " still has its target in the one " + kind + " block";
 }
 
 }  // namespace corvane

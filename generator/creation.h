@@ -11,7 +11,17 @@ namespace corvane {
 // or announces it, and writes the slot. Only that slot changes. Throws Error
 // when a file operation fails; what was written before stays written, and the
 // slot is then left as it was.
-void CreateMission(GeneratorRun& run, int slot);
+//
+// The Ferrengi block, the Alien block and the planet block hold one target
+// each. When the drawn kind's block holds the target of a mission still
+// active in another slot, creation stops after the kind's draw: it writes
+// nothing, leaves the slot free, records the blocking slot and kind in the
+// run state and returns false. Otherwise it returns true.
+bool CreateMission(GeneratorRun& run, int slot);
+
+// Why the run's creation made nothing, for a log, or "" when it was not held
+// back.
+std::string CreationBlockedReason(const GeneratorRun& run);
 
 }  // namespace corvane
 

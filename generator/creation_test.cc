@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "common/coding.h"
 #include "common/host_files.h"
+#include "common/real48.h"
 #include "common/startup.h"
 #include "generator/game_fixture.h"
+#include "generator/rewards.h"
 
 namespace corvane {
 namespace {
@@ -68,7 +72,7 @@ const char kDate[] = "12/12/38";
 constexpr int kSlot = 3;  // slots 1 and 2 hold missions
 
 // A free slot whose bytes are not those of a blank record: creation sets
-// every field but the spare bytes, which keep their values.
+// every field, the spare bytes to the creation marker.
 MissionRecord FreeSlot() {
   MissionRecord free = BlankMissionRecord(kGeneratorBlankExperience);
   free.recipient = 9;
@@ -93,6 +97,7 @@ MissionRecord Mission(uint8_t type, uint8_t sub_type, uint8_t length, uint8_t re
   r.alignmentReward = alignment;
   r.creditReward = credits;
   r.startDay = start_day;
+  SetCreationMarker(r, 0);  // no announcement file before the creation
   return r;
 }
 
@@ -251,7 +256,8 @@ class CreationTest : public testing::GameFixture {
 
 TEST_F(CreationTest, APublicFerrengiMissionIsAnnounced) {
   Prepare({});
-  dir.Write("TWOpenG.Dat", std::string("~1An older line\r\n"));
+  const std::string older = "~1An older line\r\n";
+  dir.Write("TWOpenG.Dat", older);
   Create({
       0.5,    // length 13
       0.99,   // no players: k = 0, everyone
@@ -263,7 +269,10 @@ TEST_F(CreationTest, APublicFerrengiMissionIsAnnounced) {
       0.625,  // experience 126
       0.5,    // row 3
   });
-  ExpectSlot(Mission(1, 1, 13, 0, PilotTarget("Xijivech Javvacti"), 126, 351, 187220));
+  // The creation marker: the length of the file before the announcement.
+  MissionRecord created = Mission(1, 1, 13, 0, PilotTarget("Xijivech Javvacti"), 126, 351, 187220);
+  SetCreationMarker(created, older.size());
+  ExpectSlot(created);
   ExpectFile(kFerrengiFileName,
              {{2800, Join({Name("Xijivech Javvacti", 25), Name("Levvijoef Nuachoav", 25),
                            Int16(134), Int16(851), Int16(0), Int16(0), Int16(0),
@@ -559,6 +568,137 @@ TEST_F(CreationTest, RescueWritesInTheirOrder) {
                  std::vector<Patch>(c.writes.begin(), c.writes.begin() + static_cast<long>(failing)));
       ExpectFile(kMissionsFileName, {});
       EXPECT_EQ(Messages(), std::vector<Message>{});
+    }
+  }
+}
+
+// With the largest base value every kind's draws reach past 32767; each value
+// is stored as 32767, and the credits are those of the stored fighters.
+TEST_F(CreationTest, TheLargestBaseValueWrapsNoField) {
+  const int16_t kTop = 32767;
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    std::vector<double> draws;
+    int16_t experience, alignment;
+    uint64_t fighters_file_offset;  // 0: the sector's fighters in TWDATA.DAT
+    const char* fighters_file;
+  } cases[] = {
+      // alignment B + 251, sector 134, fighters B + 751, experience 40959
+      {"Ferrengi", {}, {0.5, 0.99, 0.25, 0.125, 0.5, 0.5, 0.25, 0.625, 0.5}, kTop, kTop, 2854,
+       kFerrengiFileName},
+      // sector, alignment 49151, fighters B + 1, experience 1
+      {"Alien", {}, {0.5, 0.99, 0.25, 0.5, 0.5, 0.75, 0.0, 0.0, 0.5}, 1, kTop, 3860,
+       kAliensFileName},
+      {"Fighters", {}, {0.5, 0.5, 0.0, 0.9, 0.9999, 0.5, 0.25, 0.5}, kTop, 16384, 0, ""},
+      // experience floor(32767 * 0.5 / 10 + 100), alignment floor(32767 * 0.25 / 10 + 1)
+      {"Port", kPortPlayers, kPortDraws, 1738, 820, 0, ""},
+      // fighters B + 1, experience 32768, alignment 16384
+      {"Planet", kPlanetPlayers, kPlanetDraws, kTop, 16384, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.active, kTop);
+    Create(c.draws);
+    const MissionRecord mission = Slot(kSlot);
+    EXPECT_EQ(mission.experienceReward, c.experience);
+    EXPECT_EQ(mission.alignmentReward, c.alignment);
+    EXPECT_EQ(mission.creditReward, 220 * kTop);
+    const Bytes file = dir.Read(*c.fighters_file ? c.fighters_file : kTwDataFileName);
+    const uint64_t at = c.fighters_file_offset != 0
+                            ? c.fighters_file_offset
+                            : SectorOffset(TargetSector(mission)) + sector_field::kFighters;
+    ASSERT_GE(file.size(), at + 2);
+    EXPECT_EQ(GetInt16(&file[at]), kTop);
+  }
+  // The Alien's credits in its block are the stored reward too.
+  Prepare({}, kTop);
+  Create(cases[1].draws);
+  const Real48 credits = EncodeReal48(220.0 * kTop);
+  const Bytes aliens = dir.Read(kAliensFileName);
+  EXPECT_TRUE(std::equal(credits.begin(), credits.end(), aliens.begin() + 3870));
+}
+
+TEST_F(CreationTest, TheLowestBaseValueWrapsNoFieldEither) {
+  Prepare({}, -32768);
+  Create({0.5, 0.5, 0.0, 0.9, 0.5, 0.9999, 0.9999, 0.5});  // Fighters
+  const MissionRecord mission = Slot(kSlot);
+  EXPECT_EQ(mission.experienceReward, -32768);  // the draw gave -65529
+  EXPECT_EQ(mission.alignmentReward, -32768);
+  EXPECT_EQ(mission.creditReward, 220 * (-32768 + 1501));
+}
+
+// One block per ship kind and one planet: a creation that would overwrite the
+// target of an active mission makes nothing at all.
+TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
+  const std::vector<double> ferrengi_kind = {0.5, 0.99, 0.25, 0.125};
+  const std::vector<double> alien_kind = {0.5, 0.99, 0.25, 0.5};
+  const std::vector<double> planet_kind(kPlanetDraws.begin(), kPlanetDraws.begin() + 5);
+  MissionRecord ferrengi = FreeSlot();
+  ferrengi.missionType = kSearchAndDestroy;
+  ferrengi.missionSubType = kFerrengi;
+  ferrengi.target = PilotTarget("Jecceva Boefix");
+  MissionRecord alien = ferrengi;
+  alien.missionSubType = kAlien;
+  alien.target = PilotTarget("Axia Najapi");
+  MissionRecord planet = FreeSlot();
+  planet.missionType = kRescue;
+  planet.missionSubType = kPlanet;
+  planet.target = SectorByte(134);
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    MissionRecord other;  // in slot 1
+    std::string ship;     // the name in the ship's block, or the planet's sector
+    std::vector<double> draws;
+    bool held;
+  } cases[] = {
+      {"Ferrengi held", {}, ferrengi, "Jecceva Boefix", ferrengi_kind, true},
+      {"Alien held", {}, alien, "Axia Najapi", alien_kind, true},
+      {"Planet held", kPlanetPlayers, planet, "134", planet_kind, true},
+      {"the Ferrengi block holds another pilot", {}, ferrengi, "Vuji Faevvus",
+       {0.5, 0.99, 0.25, 0.125, 0.5, 0.5, 0.25, 0.625, 0.5}, false},
+      {"an Alien mission does not hold the Ferrengi block", {}, alien, "Axia Najapi",
+       {0.5, 0.99, 0.25, 0.125, 0.5, 0.5, 0.25, 0.625, 0.5}, false},
+      {"the planet is elsewhere", kPlanetPlayers, planet, "135", kPlanetDraws, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.active);
+    {
+      auto ferrengi_file = files->OpenOrCreate(kFerrengiFileName);
+      WriteFerrengiBlock(*ferrengi_file, {c.ship, "Second", 5, 500, 0});
+      auto aliens_file = files->OpenOrCreate(kAliensFileName);
+      WriteAlienBlock(*aliens_file, {c.ship, "Second", 5, 500, {}});
+      auto twdata = files->OpenOrCreate(kTwDataFileName);
+      WritePlanetWord(*twdata, planet_field::kSector, static_cast<int16_t>(std::atoi(c.ship.c_str())));
+    }
+    for (const char* name : {kFerrengiFileName, kAliensFileName, kTwDataFileName}) {
+      before_[name] = dir.Read(name);
+    }
+    MissionRecord active = BlankMissionRecord(kGeneratorBlankExperience);
+    active.missionType = kRescue;
+    WriteMissionFile({c.other, active, FreeSlot()});
+    before_[kMissionsFileName] = dir.Read(kMissionsFileName);
+
+    OpenRun();
+    run->working = Slot(kSlot);
+    random.Add(c.draws);
+    EXPECT_EQ(CreateMission(*run, kSlot), !c.held);
+    EXPECT_EQ(random.remaining(), 0u);
+    if (c.held) {
+      for (const char* name : {kFerrengiFileName, kAliensFileName, kTwDataFileName,
+                               kMissionsFileName}) {
+        ExpectFile(name, {});
+      }
+      EXPECT_EQ(Messages(), std::vector<Message>{});
+      EXPECT_EQ(Announcements(), "");
+      EXPECT_EQ(run->working, FreeSlot());
+      EXPECT_EQ(run->blockingSlot, 1);
+      EXPECT_NE(CreationBlockedReason(*run).find("slot 1"), std::string::npos);
+    } else {
+      EXPECT_EQ(Slot(kSlot).missionType, c.draws[2] < 0.5 ? kSearchAndDestroy : kRescue);
+      EXPECT_EQ(CreationBlockedReason(*run), "");
     }
   }
 }

@@ -10,21 +10,12 @@
 
 #include "common/announcements.h"
 #include "common/host_files.h"
+#include "common/mission_check.h"
 #include "common/subspace.h"
 #include "generator/rewards.h"
 
 namespace corvane {
 namespace {
-
-// Sector targets that the completion checks accept.
-constexpr int kFirstFighterSector = 11;
-constexpr int kLastFighterSector = 1000;
-constexpr int kFirstOccupiedSector = 5;
-constexpr int kLastOccupiedSector = 400;
-
-// No program stores type 2, but a slot may hold it: it never completes and,
-// when its time is up, is cleared without a word.
-constexpr uint8_t kSilentType = 2;
 
 // Taunt lists, one per kind; text 1 is drawn for both 1 and 6.
 enum TauntList { kListA, kListB, kListC, kListD, kListE, kListF };
@@ -141,6 +132,21 @@ void FailMission(GeneratorRun& run, int slot) {
   ApplyFailurePenalty(run);
 }
 
+// The lines of the game that complete a public Ferrengi or Alien mission and
+// an occupied Star Port mission.
+std::string PublicKillText(const MissionRecord& mission) {
+  return "DESTROYED ~1" + TargetName(mission);
+}
+std::string PortKillText(File& twdata, const MissionRecord& mission) {
+  return ReadPlayerName(twdata, mission.recipient) + "~6 DESTROYED ~5the Star Port in sector ~2" +
+         std::to_string(TargetSector(mission));
+}
+
+// Whether the game announced `text` since the mission was created.
+bool Announced(GeneratorRun& run, const std::string& text) {
+  return run.announcementPass.Contains(run.platform.files, text, CreationMarker(run.working));
+}
+
 // Ferrengi and Alien: the game's announcement of the pilot's destruction.
 bool CheckShipDestroyed(GeneratorRun& run, int slot) {
   const MissionRecord& mission = run.working;
@@ -155,7 +161,7 @@ bool CheckShipDestroyed(GeneratorRun& run, int slot) {
     for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
       if (IsActivePlayer(twdata, p)) active.push_back(p);
     }
-    if (active.empty() || !ContainsAnnouncement(run.platform.files, "DESTROYED ~1" + target_name)) {
+    if (active.empty() || !Announced(run, PublicKillText(mission))) {
       return false;
     }
     for (int p : active) {
@@ -178,8 +184,7 @@ bool CheckShipDestroyed(GeneratorRun& run, int slot) {
     TerminateMission(run, slot, "  Chosen player nonexistent--Terminating Mission");
     return false;
   }
-  if (!ContainsAnnouncement(run.platform.files,
-                            DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {
+  if (!Announced(run, DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {
     return false;
   }
   SendMessage(run, thanks, r, 1);
@@ -211,11 +216,7 @@ bool CheckCompletion(GeneratorRun& run, int slot) {
                     r, 1);
         return true;
       case kPort:
-        if (!occupied_sector ||
-            !ContainsAnnouncement(run.platform.files,
-                                  ReadPlayerName(twdata, r) +
-                                      "~6 DESTROYED ~5the Star Port in sector ~2" +
-                                      std::to_string(s))) {
+        if (!occupied_sector || !Announced(run, PortKillText(twdata, mission))) {
           return false;
         }
         SendMessage(run, "~EThank you for destroying the occupied Star Port!", r, 1);
@@ -244,22 +245,46 @@ bool CheckCompletion(GeneratorRun& run, int slot) {
   return false;
 }
 
-// Whether the mission has run out of time. The difference of the day numbers
-// is a signed 32-bit number, as they are stored: a clock set back gives a
-// negative difference and never fails a mission, and a difference beyond 32
-// bits wraps round.
-bool Expired(const MissionRecord& mission, int32_t today) {
-  if (mission.startDay == 0) return false;
-  const auto days =
-      static_cast<int32_t>(static_cast<uint32_t>(today) - static_cast<uint32_t>(mission.startDay));
-  return days > mission.missionLength;
-}
-
 }  // namespace
+
+void PrepareAnnouncementSearches(GeneratorRun& run) {
+  File& twdata = *run.files.twdata;
+  AnnouncementPass& pass = run.announcementPass;
+  const int32_t today = Today(run);
+  std::vector<std::string> everyone;  // the active players' names, once read
+  bool everyone_read = false;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
+    if (mission.missionType != kSearchAndDestroy || MissionExpired(mission, today)) continue;
+    const int r = mission.recipient;
+    const int s = TargetSector(mission);
+    switch (mission.missionSubType) {
+      case kFerrengi:
+      case kAlien:
+        if (r == 0) {
+          if (!everyone_read) everyone = PublicDestroyerSearch(run, mission).names;
+          everyone_read = true;
+          if (everyone.empty()) break;
+          pass.Add(PublicKillText(mission), {""});
+          pass.Add(DestroyedShipText("", TargetName(mission)), everyone);
+        } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
+          pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""});
+        }
+        break;
+      case kPort:
+        if (s >= kFirstOccupiedSector && s <= kLastOccupiedSector) {
+          pass.Add(PortKillText(twdata, mission), {""});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 void EvaluateMission(GeneratorRun& run, int slot) {
   const int32_t today = Today(run);
-  if (Expired(run.working, today)) {
+  if (MissionExpired(run.working, today)) {
     FailMission(run, slot);
     ClearSlot(run, slot);
     return;

@@ -11,6 +11,11 @@ namespace corvane {
 // return the slot holds the unchanged mission or the blank record.
 void EvaluateMission(GeneratorRun& run, int slot);
 
+// Adds to the run's announcement pass every search that the evaluation of the
+// active slots will make, so that one pass through TWOPENG.DAT answers them
+// all. Called before the slot loop; what it leaves out is searched alone.
+void PrepareAnnouncementSearches(GeneratorRun& run);
+
 }  // namespace corvane
 
 #endif  // CORVANE_GENERATOR_EVALUATION_H_

@@ -14,6 +14,7 @@
 #include "common/day_number.h"
 #include "platform/error.h"
 #include "common/host_files.h"
+#include "common/mission_check.h"
 #include "common/real48.h"
 #include "generator/game_fixture.h"
 #include "generator/rewards.h"
@@ -41,17 +42,7 @@ Message Sent(const std::string& text, int to, int flag) {
 // 55000 credits; by default on its last day.
 MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
                       int32_t start_day = kToday - 5) {
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = type;
-  m.missionSubType = subtype;
-  m.missionLength = 5;
-  m.recipient = recipient;
-  m.target = target;
-  m.experienceReward = 250;
-  m.alignmentReward = 40;
-  m.creditReward = 55000;
-  m.startDay = start_day;
-  return m;
+  return testing::TestMission(type, subtype, recipient, target, start_day);
 }
 MissionRecord Expired(MissionRecord m) {
   m.startDay = kToday - 6;
@@ -178,9 +169,12 @@ class EvaluationTest : public testing::GameFixture {
     before_.seeds = random.seeds().size();
   }
 
-  // Shows the slot counter as the run does, then evaluates the slot.
-  void Evaluate() {
+  // Shows the slot counter as the run does, then evaluates the slot; its
+  // searches are answered by the run's one pass when they were `prepared`,
+  // and each made alone otherwise.
+  void Evaluate(bool prepared = true) {
     GeneratorRun& r = OpenRun();
+    if (prepared) PrepareAnnouncementSearches(r);
     r.working = ReadMissionRecord(*r.files.missions, kSlot);
     screen.Clear();
     screen.MoveTo(6, 1);
@@ -257,38 +251,41 @@ class EvaluationTest : public testing::GameFixture {
   // that may have changed.
   void Check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      MakeGame(c.mission, c.world);
-      if (c.draw >= 0) random.Add({c.draw});
-      ASSERT_NO_THROW(Evaluate());
-      EXPECT_EQ(Messages(), c.messages);
-      const std::string news = c.world.news ? kOldNews + c.world.news : "";
-      EXPECT_EQ(Announcements(), news + c.appended);
-      if (!c.appended.empty() && !c.world.news) {
-        EXPECT_TRUE(dir.Exists("TwOpenG.Dat"));  // the name a failed rescue creates it under
-      }
-      ExpectSlot(c.ends ? BlankMissionRecord(kGeneratorBlankExperience) : c.mission);
-      ExpectNotice(c.notice);
-      const std::vector<double> seeds(
-          random.seeds().begin() + static_cast<std::ptrdiff_t>(before_.seeds),
-          random.seeds().end());
-      EXPECT_EQ(seeds, c.draw >= 0 ? std::vector<double>{kSeed} : std::vector<double>{});
-      EXPECT_EQ(random.remaining(), 0u);
-
-      std::vector<Region> standings;
-      for (int p : {c.paid, c.loser}) {
-        if (p != 0)
-          standings.push_back({"TWData.Dat", PlayerOffset(p) + player_field::kAlignment, 10});
-      }
-      ExpectOnlyChanged(standings, Zeroed(c.cleared, TargetSector(c.mission)));
-      for (int p : {2, 3, 7}) {
-        Standing expected = p == 2 ? kZyra : p == 3 ? kKel : kOld;
-        if (p == c.paid) {
-          expected = {static_cast<int16_t>(expected.experience + 250),
-                      static_cast<int16_t>(expected.alignment + 40), expected.credits + 55000};
+      for (bool prepared : {true, false}) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(prepared ? "the run's pass" : "a search each");
+        MakeGame(c.mission, c.world);
+        if (c.draw >= 0) random.Add({c.draw});
+        ASSERT_NO_THROW(Evaluate(prepared));
+        EXPECT_EQ(Messages(), c.messages);
+        const std::string news = c.world.news ? kOldNews + c.world.news : "";
+        EXPECT_EQ(Announcements(), news + c.appended);
+        if (!c.appended.empty() && !c.world.news) {
+          EXPECT_TRUE(dir.Exists("TwOpenG.Dat"));  // the name a failed rescue creates it under
         }
-        if (p == c.loser) expected.experience = static_cast<int16_t>(expected.experience - 125);
-        ExpectStanding(p, expected);
+        ExpectSlot(c.ends ? BlankMissionRecord(kGeneratorBlankExperience) : c.mission);
+        ExpectNotice(c.notice);
+        const std::vector<double> seeds(
+            random.seeds().begin() + static_cast<std::ptrdiff_t>(before_.seeds),
+            random.seeds().end());
+        EXPECT_EQ(seeds, c.draw >= 0 ? std::vector<double>{kSeed} : std::vector<double>{});
+        EXPECT_EQ(random.remaining(), 0u);
+
+        std::vector<Region> standings;
+        for (int p : {c.paid, c.loser}) {
+          if (p != 0)
+            standings.push_back({"TWData.Dat", PlayerOffset(p) + player_field::kAlignment, 10});
+        }
+        ExpectOnlyChanged(standings, Zeroed(c.cleared, TargetSector(c.mission)));
+        for (int p : {2, 3, 7}) {
+          Standing expected = p == 2 ? kZyra : p == 3 ? kKel : kOld;
+          if (p == c.paid) {
+            expected = {static_cast<int16_t>(expected.experience + 250),
+                        static_cast<int16_t>(expected.alignment + 40), expected.credits + 55000};
+          }
+          if (p == c.loser) expected.experience = static_cast<int16_t>(expected.experience - 125);
+          ExpectStanding(p, expected);
+        }
       }
     }
   }
@@ -686,31 +683,132 @@ TEST_F(EvaluationTest, TheLastDayIsStillCheckedAndTheDayAfterFails) {
   }
 }
 
-TEST_F(EvaluationTest, AMissingAnnouncementFileEndsTheRunWhereASearchNeedsIt) {
-  MakeGame(Mission(1, kAlien, 3, kAxia), {.news = nullptr});
-  try {
-    Evaluate();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
-  }
-  EXPECT_EQ(Slot(kSlot), Mission(1, kAlien, 3, kAxia));
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Announcements(), "");
-
-  // In a whole run, what the slots before wrote stays written.
+TEST_F(EvaluationTest, AMissingAnnouncementFileSearchesAsEmpty) {
+  const MissionRecord alien = Mission(1, kAlien, 3, kAxia);
   const MissionRecord fighters = Mission(1, kFighters, 2, k42);
-  const MissionRecord alien = Mission(1, kAlien, 0, kAxia);
-  MakeGame(fighters, {.fighters42 = 0, .news = nullptr});
-  WriteMissionFile({fighters, alien});
+  MakeGame(alien, {.fighters42 = 0, .news = nullptr});
+  ASSERT_NO_THROW(Evaluate(false));
+  EXPECT_EQ(Slot(kSlot), alien);
+  EXPECT_TRUE(Messages().empty());
+
+  // In a whole run the public search finds nothing either, and the slots
+  // after them are settled; no announcement file is made.
+  WriteMissionFile({alien, Mission(1, kFerrengi, 0, kVuji), fighters});
   random.Add({0.95, 0.95});  // the creation roll: 100, no mission
-  const std::string error = RunWhole();
-  EXPECT_NE(error.find("TWOpenG.Dat"), std::string::npos) << error;
-  EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
-  EXPECT_EQ(Slot(2), alien);
+  ASSERT_EQ(RunWhole(), "");
+  EXPECT_EQ(Slot(1), alien);
+  EXPECT_EQ(Slot(2), Mission(1, kFerrengi, 0, kVuji));
+  EXPECT_EQ(Slot(3), BlankMissionRecord(kGeneratorBlankExperience));
   EXPECT_EQ(Messages(), Join({{Sent("~EThank you for destroying the fighters in sector 42!", 2, 1)},
                               Rewards(2)}));
-  EXPECT_EQ(Announcements(), "");
+  EXPECT_FALSE(dir.Exists("TWOpenG.Dat"));
+}
+
+// Passes every call on, but refuses to open the announcement file for
+// writing: the game may keep it read-only.
+class ReadOnlyAnnouncements : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    Refuse(name);
+    return ForwardingFileSystem::OpenOrCreate(name);
+  }
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    Refuse(name);
+    return ForwardingFileSystem::OpenExisting(name);
+  }
+
+ private:
+  static void Refuse(std::string_view name) {
+    if (SameNameIgnoringCase(name, "TWOPENG.DAT")) {
+      throw Error(ErrorKind::kIo, std::string(name) + ": Permission denied");
+    }
+  }
+};
+
+TEST_F(EvaluationTest, AReadOnlyAnnouncementFileIsSearched) {
+  const MissionRecord personal = Mission(1, kAlien, 3, kAxia);
+  const MissionRecord public_mission = Mission(1, kFerrengi, 0, kVuji);
+  MakeGame(personal,
+           {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n"});
+  WriteMissionFile({personal, public_mission});
+  ReadOnlyAnnouncements read_only(*files);
+  GeneratorPlatform seams{read_only, screen, clock, random};
+  GeneratorRun own(seams);
+  random.Add({0.95, 0.95});
+  ASSERT_NO_THROW(RunGenerator(own));
+  EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
+  EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
+  ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 500),
+                     static_cast<int16_t>(kKel.alignment + 80), kKel.credits + 110000});
+}
+
+TEST_F(EvaluationTest, OnlyAKillAfterTheCreationMarkerCompletes) {
+  const std::string kill = "Kel~6 DESTROYED ~1Axia Najapi\r\n";
+  const std::string anon = "~5A Ferrengi DESTROYED ~1Axia Najapi\r\n";
+  const uint64_t old = kOldNews.size();
+  const struct {
+    const char* name;
+    std::string news;
+    uint64_t marker;
+    bool completed;
+  } cases[] = {
+      {"no marker: the whole file", kill, 0, true},
+      {"the kill before the marker", kill + "x\r\n", old + kill.size(), false},
+      {"the marker at the kill's line end", kill, old + kill.size() - 2, false},
+      {"the kill right at the marker", kill, old, true},
+      {"the kill after the marker", "x\r\n" + kill, old + 3, true},
+      {"the marker at the end of the file", kill, old + kill.size(), false},
+      {"the file trimmed below the marker", kill, old + kill.size() + 1, true},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t recipient : {3, 0}) {
+      for (bool prepared : {true, false}) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(recipient);
+        SCOPED_TRACE(prepared);
+        MissionRecord mission = Mission(1, kAlien, recipient, kAxia);
+        SetCreationMarker(mission, c.marker);
+        MakeGame(mission, {.news = c.news.c_str()});
+        Evaluate(prepared);
+        EXPECT_EQ(Slot(kSlot),
+                  c.completed ? BlankMissionRecord(kGeneratorBlankExperience) : mission);
+        // Kel is paid for a public mission too, as its destroyer.
+        ExpectStanding(3, c.completed ? Standing{static_cast<int16_t>(kKel.experience + 250),
+                                                 static_cast<int16_t>(kKel.alignment + 40),
+                                                 kKel.credits + 55000}
+                                      : kKel);
+      }
+    }
+  }
+  // A public mission completed by a line after the marker is not paid to a
+  // player whose kill stands before it.
+  for (bool prepared : {true, false}) {
+    MissionRecord mission = Mission(1, kAlien, 0, kAxia);
+    SetCreationMarker(mission, old + kill.size());
+    MakeGame(mission, {.news = (kill + anon).c_str()});
+    Evaluate(prepared);
+    EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    ExpectStanding(3, kKel);
+  }
+}
+
+// A run's own lines are read by the searches of the slots after them: here a
+// failed planet rescue names a planet whose name reads as a kill.
+TEST_F(EvaluationTest, ALaterSlotFindsTheRunsOwnAnnouncement) {
+  const MissionRecord rescue = Expired(Mission(3, kPlanet, 2, k42));
+  const MissionRecord public_mission = Mission(1, kFerrengi, 0, kVuji);
+  MakeGame(rescue, {.planetName = "Kel~6 DESTROYED ~1Vuji Faevvus", .news = ""});
+  WriteMissionFile({rescue, public_mission});
+  random.Add({0.95, 0.95, 0.0});  // the creation roll, then the taunt
+  ASSERT_EQ(RunWhole(), "");
+  EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
+  const std::vector<Message> messages = Messages();
+  ASSERT_EQ(messages.size(), 4u + 3 + 3 + 3);  // failure, two thanks, the reward lines
+  EXPECT_EQ(messages[4], Sent("~EThank you for destroying Vuji Faevvus!", 2, 1));
+  EXPECT_EQ(messages[7], Sent("~EThank you for destroying Vuji Faevvus!", 3, 1));
+  ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 250),
+                     static_cast<int16_t>(kKel.alignment + 40), kKel.credits + 55000});
 }
 
 TEST_F(EvaluationTest, NoSearchWithoutAnActivePlayer) {
@@ -759,6 +857,48 @@ TEST_F(EvaluationTest, NoticesInARunStandBehindTheSlotCounter) {
             "Analyzing Missions... 50 Invalid Mission Data--Terminating Mission 12");
   EXPECT_EQ(screen.RowText(7), "");
   EXPECT_EQ(Slot(12), BlankMissionRecord(kGeneratorBlankExperience));
+}
+
+// The rules on records that others read without running a generator (the
+// report of corvane-show) say what evaluation does: which records it ends
+// with a notice, and which it keeps though their target is gone.
+TEST_F(EvaluationTest, TheRecordCheckAgreesWithEvaluation) {
+  for (int type : {1, 2, 3, 9}) {
+    for (int sub : {0, 1, 2, 3, 4, 5, 7}) {
+      // The recipient matters to the ship kinds, the sector to the others.
+      const bool named = type == 1 && (sub == 1 || sub == 2);
+      for (int s : named ? std::vector<int>{42} : std::vector<int>{4, 10, 42}) {
+        for (int r : named ? std::vector<int>{0, 1, 2, 7, 150} : std::vector<int>{2}) {
+          for (bool expired : {false, true}) {
+            MissionRecord m = Mission(static_cast<uint8_t>(type), static_cast<uint8_t>(sub),
+                                      static_cast<uint8_t>(r),
+                                      named ? kVuji : SectorTarget(static_cast<uint8_t>(s)));
+            if (expired) m = Expired(m);
+            SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(sub) + " sector " +
+                         std::to_string(s) + " for " + std::to_string(r) +
+                         (expired ? ", expired" : ""));
+            ASSERT_EQ(MissionExpired(m, kToday), expired);
+            const RecordVerdict verdict = CheckMissionRecord(m, expired, r == 2);
+            // Every target gone: no fighters, the planet moved away, and
+            // Zyra (player 2) destroyed the ship and the port.
+            const std::string news = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n"
+                                     "Zyra~6 DESTROYED ~5the Star Port in sector ~2" +
+                                     std::to_string(s) + "\r\n";
+            MakeGame(m, {.fighters42 = 0, .planetSector = 43, .news = news.c_str()});
+            random.Add({0.0});
+            ASSERT_NO_THROW(Evaluate());
+            const std::string row = screen.RowText(6);
+            EXPECT_EQ(row.find(kInvalid) != std::string::npos,
+                      verdict == RecordVerdict::kInvalidData) << row;
+            EXPECT_EQ(row.find("Chosen player nonexistent") != std::string::npos,
+                      verdict == RecordVerdict::kChosenPlayerMissing) << row;
+            EXPECT_EQ(Slot(kSlot) == m, verdict == RecordVerdict::kNeverCompletes ||
+                                            verdict == RecordVerdict::kNeverCompletesNoFailureTexts);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

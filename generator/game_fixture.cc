@@ -8,12 +8,28 @@
 #include "common/real48.h"
 #include "common/startup.h"
 #include "common/subspace.h"
+#include "generator/command_line.h"
 
 namespace corvane::testing {
 
 std::ostream& operator<<(std::ostream& out, const Message& m) {
   return out << "{to " << m.recipient << " flag " << m.flag << " \"" << m.text << "\" "
              << m.time << " " << m.date << "}";
+}
+
+MissionRecord TestMission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
+                          int32_t start_day) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = type;
+  m.missionSubType = subtype;
+  m.missionLength = 5;
+  m.recipient = recipient;
+  m.target = target;
+  m.experienceReward = 250;
+  m.alignmentReward = 40;
+  m.creditReward = 55000;
+  m.startDay = start_day;
+  return m;
 }
 
 GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {}
@@ -104,7 +120,7 @@ std::string GameFixture::Announcements() const {
 std::string GameFixture::RunWhole(const std::string& command_tail) {
   run = std::make_unique<GeneratorRun>(platform);
   try {
-    RunGenerator(*run, command_tail);
+    RunGenerator(*run, {.force = IsForceWord(command_tail)});
   } catch (const Error& e) {
     return e.what();
   }

@@ -27,6 +27,11 @@ struct Message {
 };
 std::ostream& operator<<(std::ostream& out, const Message& m);
 
+// A mission of 5 days as creation makes it: 250 experience, 40 alignment and
+// 55000 credits.
+MissionRecord TestMission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target,
+                          int32_t start_day);
+
 class GameFixture : public ::testing::Test {
  protected:
   GameFixture();
@@ -50,7 +55,8 @@ class GameFixture : public ::testing::Test {
   std::vector<Message> Messages() const;
   std::string Announcements() const;  // TWOPENG.DAT whatever its case, "" when missing
 
-  // The whole run; returns the message of the error it ended with, or "".
+  // The whole run, forced when the tail is the word FORCE; returns the
+  // message of the error it ended with, or "".
   std::string RunWhole(const std::string& command_tail = "");
 
   // A run with its five files open and its parameters read, as the slot loop

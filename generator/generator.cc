@@ -11,25 +11,6 @@
 
 namespace corvane {
 
-std::string CommandTail(int argc, const char* const argv[]) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
-bool IsForceWord(std::string_view command_tail) {
-  const size_t start = command_tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
-  std::string word(command_tail.substr(start));
-  for (char& c : word) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return word == "FORCE";
-}
-
 void SeedFromClock(GeneratorRun& run) {
   const double t = run.platform.clock.Now().seconds_since_midnight;
   run.platform.random.Seed(std::floor(t - 32767));
@@ -59,7 +40,7 @@ void ClearSlot(GeneratorRun& run, int slot) {
   WriteWorkingRecord(run, slot);
 }
 
-void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
+void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   Console& console = run.platform.console;
   run.files = OpenGameFiles(run.platform.files);
   ShowBanner(console);
@@ -76,8 +57,9 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
 
   SeedFromClock(run);
   run.creationPending = RollCreation(run.platform.random, run.parameters.creationPercentage);
-  if (IsForceWord(command_tail)) run.creationPending = true;
+  if (options.force) run.creationPending = true;
 
+  PrepareAnnouncementSearches(run);
   run.missionCreated = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     run.slot = static_cast<int16_t>(slot);
@@ -89,8 +71,7 @@ void RunGenerator(GeneratorRun& run, std::string_view command_tail) {
       EvaluateMission(run, slot);
     } else if (run.creationPending) {
       run.creationPending = false;
-      run.missionCreated = true;
-      CreateMission(run, slot);
+      run.missionCreated = CreateMission(run, slot);
     }
   }
 

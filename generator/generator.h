@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -25,6 +26,11 @@ struct GeneratorPlatform {
   Random& random;
 };
 
+// What the command line asks of the run.
+struct GeneratorOptions {
+  bool force = false;  // create a mission whatever the roll says
+};
+
 // The run state, alive for the whole run.
 struct GeneratorRun {
   explicit GeneratorRun(GeneratorPlatform& platform) : platform(platform) {}
@@ -37,20 +43,17 @@ struct GeneratorRun {
   bool creationPending = false;   // the run still has to create its mission
   bool missionCreated = false;    // it has done so
   int16_t slot = 0;               // the slot being processed, 1 to 50
+  // When the pending creation made nothing because the block of the kind it
+  // drew holds the target of an active mission: that mission's slot and kind.
+  int16_t blockingSlot = 0;
+  uint8_t blockedSubType = 0;
+  AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
 };
 
 // The whole run: files, banner, mission file check, player count, creation
-// roll, the slot loop and the closing line. `command_tail` is the text after
-// the program's name. Throws Error when a file operation fails; what was
-// written before stays written.
-void RunGenerator(GeneratorRun& run, std::string_view command_tail);
-
-// The program's words joined by single blanks.
-std::string CommandTail(int argc, const char* const argv[]);
-
-// True when the tail, its leading blanks dropped and a to z upper-cased, is
-// exactly "FORCE".
-bool IsForceWord(std::string_view command_tail);
+// roll, the slot loop and the closing line. Throws Error when a file
+// operation fails; what was written before stays written.
+void RunGenerator(GeneratorRun& run, const GeneratorOptions& options = {});
 
 // Seeds the random generator with floor(T - 32767), T being the seconds since
 // midnight with their fraction.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/error.h"
 #include "common/host_files.h"
 #include "platform/test_support.h"
 #include "platform/virtual_screen.h"
+#include "generator/creation.h"
 #include "generator/game_fixture.h"
 
 namespace corvane {
@@ -83,20 +86,78 @@ TEST_F(GeneratorTest, AValidFileIsUsedAsFound) {
   EXPECT_EQ(screen.RowText(5), "Counting Players...");
 }
 
-TEST_F(GeneratorTest, AFileOfAnyOtherLengthIsMadeAnew) {
+TEST_F(GeneratorTest, AFileOfAnyOtherLengthIsMadeAnewAndKept) {
   for (size_t length : {0, 60, 3059, 3061}) {
     SCOPED_TRACE(length);
-    dir.Write("missions.dat", Bytes(length, 0x33));
+    const Bytes damaged(length, 0x33);
+    dir.Write("missions.dat", damaged);
     random.Add(kRollOf100);
     screen.Clear();
     ASSERT_EQ(Run(), "");
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "TWData.Dat",
-                                                      "TWSMF.Dat", "missions.dat"}));
+    std::vector<std::string> names = {"Aliens.Dat", "Ferrengi.Dat", "TWData.Dat", "TWSMF.Dat",
+                                      "missions.dat"};
+    // An empty file holds nothing to keep, and replaces no older backup.
+    if (length > 0) names.insert(names.begin() + 2, "MISSIONS.BAK");
+    EXPECT_EQ(dir.Names(), names);
     const Bytes bytes = dir.Read("missions.dat");
     ASSERT_EQ(bytes.size(), 3060u);
     EXPECT_EQ(bytes[4], 1);
     EXPECT_EQ(bytes[3059], 0);
     EXPECT_EQ(screen.RowText(3), "Initializing new MISSIONS.DAT...");
+    if (length > 0) {
+      EXPECT_EQ(dir.Read("MISSIONS.BAK"), damaged);
+      EXPECT_EQ(MissionsBackupWarning(run->files),
+                "missions.dat had the wrong length; it was kept as MISSIONS.BAK and made anew");
+    } else {
+      EXPECT_EQ(MissionsBackupWarning(run->files), "");
+    }
+  }
+}
+
+TEST_F(GeneratorTest, AnOlderBackupIsReplacedUnderItsName) {
+  dir.Write("Missions.Bak", Bytes(3060, 0x11));
+  dir.Write("MISSIONS.DAT", Bytes{1, 2, 3});
+  random.Add(kRollOf100);
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(dir.Read("Missions.Bak"), (Bytes{1, 2, 3}));
+  const std::vector<std::string> names = dir.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "MISSIONS.BAK"), 0);
+  EXPECT_EQ(dir.Read("MISSIONS.DAT").size(), 3060u);
+  EXPECT_EQ(MissionsBackupWarning(run->files),
+            "MISSIONS.DAT had the wrong length; it was kept as Missions.Bak and made anew");
+}
+
+TEST_F(GeneratorTest, OnlyAGameDirectoryIsTaken) {
+  const struct {
+    const char* name;
+    Bytes twdata;  // empty with no name: no file
+    const char* problem;
+  } cases[] = {
+      {"", {}, "has no TWDATA.DAT"},
+      {"TWDATA.DAT", {}, "has an empty TWDATA.DAT"},
+      {"twdata.dat", {0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir game;
+    if (*c.name != '\0') game.Write(c.name, c.twdata);
+    const std::vector<std::string> before = game.Names();
+    auto real = NewDirectoryFileSystem(game.path());
+    if (c.problem == nullptr) {
+      EXPECT_NO_THROW(CheckGameDirectory(*real, "/games/tw"));
+    } else {
+      try {
+        CheckGameDirectory(*real, "/games/tw");
+        ADD_FAILURE() << "taken";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("/games/tw does not look like a game directory: it ") + c.problem);
+      }
+    }
+    EXPECT_EQ(game.Names(), before);
+    if (*c.name != '\0') {
+      EXPECT_EQ(game.Read(c.name), c.twdata);
+    }
   }
 }
 
@@ -152,25 +213,7 @@ TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
   }
 }
 
-TEST_F(GeneratorTest, TheForceWord) {
-  const struct {
-    const char* tail;
-    bool force;
-  } cases[] = {
-      {"FORCE", true},   {"force", true},   {"FoRcE", true},    {"   Force", true},
-      {"", false},       {"FORCE ", false}, {"FORCE NOW", false}, {"/FORCE", false},
-      {"FORCED", false}, {"\tFORCE", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tail);
-    EXPECT_EQ(IsForceWord(c.tail), c.force);
-  }
-  const char* argv[] = {"missions", "force"};
-  EXPECT_EQ(CommandTail(2, argv), "force");
-  const char* two_words[] = {"missions", "FORCE", "NOW"};
-  EXPECT_EQ(CommandTail(3, two_words), "FORCE NOW");
-  EXPECT_EQ(CommandTail(1, argv), "");
-
+TEST_F(GeneratorTest, TheForceWordCreatesAMissionAfterTheRoll) {
   WriteMissionFile(0);
   random.Add({0.0, 0.0});  // the roll is drawn all the same
   random.Add(kPublicFightersMission);
@@ -188,6 +231,31 @@ TEST_F(GeneratorTest, NoFreeSlotMeansNoMission) {
   EXPECT_FALSE(run->missionCreated);
   EXPECT_TRUE(run->creationPending);
   EXPECT_EQ(screen.RowText(8), "Done──No missions created this run.");
+}
+
+TEST_F(GeneratorTest, ASecondFerrengiMissionWaitsForTheFirst) {
+  MissionRecord first = BlankMissionRecord(kGeneratorBlankExperience);
+  first.missionType = kSearchAndDestroy;
+  first.missionSubType = kFerrengi;
+  first.missionLength = 10;
+  first.target = NameTarget("Jecceva Boefix");  // start day 0: it never runs out
+  WriteMissionFile(0, {first});
+  WriteFerrengiBlock(*files->OpenOrCreate(kFerrengiFileName),
+                     {"Jecceva Boefix", "Drexxafoj Xiaxufoef", 40, 900, 0});
+  const Bytes ferrengi = dir.Read(kFerrengiFileName);
+  const Bytes missions = dir.Read(kMissionsFileName);
+  random.Add(kRollOf100);
+  random.Add({0.5, 0.99, 0.25, 0.125});  // a public Ferrengi mission
+  ASSERT_EQ(Run("FORCE"), "");
+  EXPECT_EQ(random.remaining(), 0u);
+  EXPECT_EQ(screen.RowText(8), "Done──No missions created this run.");
+  EXPECT_FALSE(run->missionCreated);
+  EXPECT_EQ(dir.Read(kMissionsFileName), missions);
+  EXPECT_EQ(dir.Read(kFerrengiFileName), ferrengi);
+  EXPECT_FALSE(dir.Exists("TWOpenG.Dat"));
+  EXPECT_EQ(CreationBlockedReason(*run),
+            "no mission created: the Ferrengi mission in slot 1 still has its target in the one "
+            "Ferrengi block");
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {
@@ -220,7 +288,7 @@ TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
     GeneratorPlatform platform{faulty, screen, clock, random};
     GeneratorRun run(platform);
     try {
-      RunGenerator(run, "");
+      RunGenerator(run);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();

@@ -12,9 +12,9 @@
 
 namespace corvane {
 
-// The largest value the record's int16 rewards hold; a doubled-base draw
-// above it (base generation value over 16383) is stored as this.
-constexpr int kLargestReward = 32767;
+// A value as a 16-bit field of ours or of the game's can hold it: limited to
+// -32768 to 32767, so that nothing wraps round.
+int16_t ClampToInt16(int64_t value);
 
 // Credits per fighter of a mission's strength.
 constexpr int32_t kCreditsPerFighter = 220;
@@ -26,11 +26,18 @@ int ActivePlayerAt(GeneratorRun& run, int k);
 // The target sector: floor(244 r) + 12, so 12 to 255.
 int DrawSector(GeneratorRun& run);
 
-// The fighter strength F: B + floor(3000 r) + 1, B the base generation value.
-int DrawFighters(GeneratorRun& run);
+// The fighter strength F: B + floor(3000 r) + 1, B the base generation value,
+// limited to 16 bits; the credit reward is worked out from this value.
+int16_t DrawFighters(GeneratorRun& run);
 
-// floor(2B r) + 1, stored as at most 32767.
+// floor(2B r) + 1, limited to 16 bits.
 int16_t DrawDoubledBase(GeneratorRun& run);
+
+// Whether the block that a mission of the working record's subtype would fill
+// (the Ferrengi block, the Alien block or the planet block) holds the target
+// of a mission active in a slot; records that slot and subtype in the run
+// state when it does.
+bool KindBlockTaken(GeneratorRun& run);
 
 // The last line of every briefing: "~EYou have", the mission's length as a
 // number, " days to complete your mission", with or without a full stop.
@@ -50,9 +57,10 @@ void Deliver(GeneratorRun& run, const std::string& date_text,
 // The kind families. Each is entered with the type, length, recipient and
 // start day of the working record set, and sets the rest of what the mission
 // needs, places its target in the game's files and delivers its texts. The
-// caller writes the record.
-void CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text);
-void CreateRescue(GeneratorRun& run);
+// caller writes the record. Each returns false, having written nothing, when
+// the drawn kind's block is taken (KindBlockTaken).
+bool CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text);
+bool CreateRescue(GeneratorRun& run);
 
 }  // namespace corvane
 

@@ -6,10 +6,9 @@
 
 namespace corvane {
 
-// Wires the real console, the current directory, the mixed random generator
-// and `clock` to a generator run with the program's command line, reports an
-// error on standard error, and returns the exit status: 0, or 1 after an
-// error.
+// Reads the command line, wires the real console, the current directory, the
+// mixed random generator and `clock` to a generator run, reports notes and an
+// error on standard error, and returns the exit status.
 int MissionsProgram(int argc, char** argv, Clock& clock);
 
 }  // namespace corvane

@@ -53,8 +53,8 @@ void CreatePort(GeneratorRun& run) {
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
   WriteSectorPortValue(twdata, sector, static_cast<int16_t>(port_value));
   WriteSectorFighterCode(twdata, sector, kMercenaryFighterCode);
-  const int fighters = DrawFighters(run);
-  WriteSectorFighters(twdata, sector, static_cast<int16_t>(fighters));
+  const int16_t fighters = DrawFighters(run);
+  WriteSectorFighters(twdata, sector, fighters);
 
   mission.creditReward = kCreditsPerFighter * fighters;
   mission.experienceReward = static_cast<int16_t>(std::floor(fighters * random.Next() / 10 + 100));
@@ -78,8 +78,8 @@ void CreatePlanet(GeneratorRun& run) {
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
   WritePlanetWord(twdata, kSector, static_cast<int16_t>(sector));
 
-  const int fighters = DrawFighters(run);
-  WriteSectorFighters(twdata, sector, static_cast<int16_t>(fighters));
+  const int16_t fighters = DrawFighters(run);
+  WriteSectorFighters(twdata, sector, fighters);
   WriteSectorFighterCode(twdata, sector, kMercenaryFighterCode);
 
   WritePlanetWord(twdata, kPlayer, mission.recipient);
@@ -110,7 +110,7 @@ void CreatePlanet(GeneratorRun& run) {
 
 }  // namespace
 
-void CreateRescue(GeneratorRun& run) {
+bool CreateRescue(GeneratorRun& run) {
   MissionRecord& mission = run.working;
   Random& random = run.platform.random;
 
@@ -124,11 +124,13 @@ void CreateRescue(GeneratorRun& run) {
   if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
 
   mission.missionSubType = static_cast<uint8_t>(Draw(random, 2, 4));
+  if (KindBlockTaken(run)) return false;
   if (mission.missionSubType == kPort) {
     CreatePort(run);
   } else {
     CreatePlanet(run);
   }
+  return true;
 }
 
 }  // namespace corvane

@@ -61,43 +61,36 @@ void PayPlayer(GeneratorRun& run, int p) {
 
 // The player who destroyed the pilot of a completed public mission, or 0: the
 // lowest-numbered active player whose name the game wrote in front of a line's
-// "~6 DESTROYED ~1" and the pilot's name. One pass through the file looks at
-// the bytes before each such place, whatever the number of players.
+// "~6 DESTROYED ~1" and the pilot's name.
 int PublicDestroyer(GeneratorRun& run) {
   const MissionRecord& mission = run.working;
   if (mission.missionType != kSearchAndDestroy ||
       (mission.missionSubType != kFerrengi && mission.missionSubType != kAlien)) {
     return 0;
   }
-  File& twdata = *run.files.twdata;
-  std::vector<std::pair<int, std::string>> players;
-  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-    if (IsActivePlayer(twdata, p)) players.emplace_back(p, ReadPlayerName(twdata, p));
-  }
-  if (players.empty()) return 0;
-  int destroyer = 0;
-  FindAnnouncement(run.platform.files, DestroyedShipText("", TargetName(mission)),
-                   player_field::kNameCapacity, [&](std::string_view before) {
-                     for (const auto& [p, name] : players) {
-                       if (destroyer != 0 && p >= destroyer) break;
-                       if (before.ends_with(name)) destroyer = p;
-                     }
-                     return destroyer == players.front().first;  // none can come first
-                   });
-  return destroyer;
+  const DestroyerSearch search = PublicDestroyerSearch(run, mission);
+  if (search.players.empty()) return 0;
+  const int first = run.announcementPass.FindFirstName(run.platform.files, search.text,
+                                                       search.names, CreationMarker(mission));
+  return first < 0 ? 0 : search.players[static_cast<size_t>(first)];
 }
 
 }  // namespace
 
-std::string TargetName(const MissionRecord& mission) {
-  const std::string target(mission.target.begin(), mission.target.end());
-  const size_t first = target.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return target.substr(first, target.find_last_not_of(' ') - first + 1);
-}
-
 std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
   return player + "~6 DESTROYED ~1" + target_name;
+}
+
+DestroyerSearch PublicDestroyerSearch(GeneratorRun& run, const MissionRecord& mission) {
+  File& twdata = *run.files.twdata;
+  DestroyerSearch search{DestroyedShipText("", TargetName(mission)), {}, {}};
+  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
+    if (IsActivePlayer(twdata, p)) {
+      search.players.push_back(p);
+      search.names.push_back(ReadPlayerName(twdata, p));
+    }
+  }
+  return search;
 }
 
 void PayCompletionReward(GeneratorRun& run) {

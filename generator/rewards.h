@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/mission_file.h"
 #include "generator/generator.h"
@@ -24,9 +25,8 @@ constexpr int kStandingCap = 32000;
 // A public mission (recipient 0) is told on recipient 0. A public Ferrengi or
 // Alien mission is paid to the player who destroyed the pilot: the lowest
 // numbered active player (1 to 149) whose name the game's announcement file
-// names as the destroyer. Nobody is paid for other public missions, nor when
-// no active player matches. Error (kNotFound) when that search finds no
-// announcement file.
+// names as the destroyer in a line at or after the mission's creation marker.
+// Nobody is paid for other public missions, nor when no active player matches.
 void PayCompletionReward(GeneratorRun& run);
 
 // Tells the recipient what they lost and takes half the experience reward
@@ -39,16 +39,18 @@ void ApplyFailurePenalty(GeneratorRun& run);
 // sector's port table entry, 5 the sector's port value; nothing otherwise.
 void ClearMissionTarget(GeneratorRun& run);
 
-// The target with leading and trailing blanks removed (zero bytes stay): the
-// pilot's name as the game's lines carry it.
-std::string TargetName(const MissionRecord& mission);
-
-// The sector of a sector target: its first byte.
-inline int TargetSector(const MissionRecord& mission) { return mission.target[0]; }
-
 // The text the game writes into its announcement file when `player` destroys
 // the ship of pilot `target_name`.
 std::string DestroyedShipText(const std::string& player, const std::string& target_name);
+
+// The search for the destroyer of a public mission's pilot: the text that
+// follows the destroyer's name, and the active players in player order.
+struct DestroyerSearch {
+  std::string text;
+  std::vector<int> players;
+  std::vector<std::string> names;
+};
+DestroyerSearch PublicDestroyerSearch(GeneratorRun& run, const MissionRecord& mission);
 
 }  // namespace corvane
 

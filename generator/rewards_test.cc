@@ -30,17 +30,7 @@ Message Sent(const std::string& text, int to, int flag) {
 }
 
 MissionRecord Mission(uint8_t type, uint8_t subtype, uint8_t recipient, const Target& target) {
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = type;
-  m.missionSubType = subtype;
-  m.missionLength = 5;
-  m.recipient = recipient;
-  m.target = target;
-  m.experienceReward = 250;
-  m.alignmentReward = 40;
-  m.creditReward = 55000;
-  m.startDay = 13000;
-  return m;
+  return testing::TestMission(type, subtype, recipient, target, 13000);
 }
 
 const Target kPilot = NameTarget("Vuji Faevvus");

@@ -60,10 +60,10 @@ std::vector<std::string> ShipAnnouncement(const std::string& ship, const std::st
 
 void CreateFerrengi(GeneratorRun& run, const std::string& date_text) {
   MissionRecord& mission = run.working;
-  mission.alignmentReward = static_cast<int16_t>(run.parameters.baseGenerationValue +
-                                                 Draw(run.platform.random, 500, 1));
+  mission.alignmentReward =
+      ClampToInt16(run.parameters.baseGenerationValue + Draw(run.platform.random, 500, 1));
   const int sector = DrawSector(run);
-  const int fighters = DrawFighters(run);
+  const int16_t fighters = DrawFighters(run);
   mission.experienceReward = DrawDoubledBase(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   const Pilot& pilot = DrawPilot(run, kFerrengiPilots);
@@ -71,7 +71,7 @@ void CreateFerrengi(GeneratorRun& run, const std::string& date_text) {
 
   WriteFerrengiBlock(*run.files.ferrengi,
                      {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
-                      static_cast<int16_t>(fighters), mission.recipient});
+                      fighters, mission.recipient});
 
   Deliver(run, date_text, ShipBriefing(run, "Ferrengi Dreadnought", pilot.name),
           ShipAnnouncement("Ferrengi Dreadnought", pilot.name));
@@ -81,7 +81,7 @@ void CreateAlien(GeneratorRun& run, const std::string& date_text) {
   MissionRecord& mission = run.working;
   const int sector = DrawSector(run);
   mission.alignmentReward = DrawDoubledBase(run);
-  const int fighters = DrawFighters(run);
+  const int16_t fighters = DrawFighters(run);
   mission.experienceReward = DrawDoubledBase(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   const Pilot& pilot = DrawPilot(run, kAlienPilots);
@@ -90,7 +90,7 @@ void CreateAlien(GeneratorRun& run, const std::string& date_text) {
   // The block's credits are the mission's credit reward.
   WriteAlienBlock(*run.files.aliens,
                   {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
-                   static_cast<int16_t>(fighters), EncodeReal48(mission.creditReward)});
+                   fighters, EncodeReal48(mission.creditReward)});
 
   Deliver(run, date_text, ShipBriefing(run, "Dyranen Battleship", pilot.name),
           ShipAnnouncement("Dyranen Battleship", pilot.name));
@@ -98,14 +98,14 @@ void CreateAlien(GeneratorRun& run, const std::string& date_text) {
 
 void CreateFighters(GeneratorRun& run, const std::string& date_text) {
   MissionRecord& mission = run.working;
-  const int fighters = DrawFighters(run);
+  const int16_t fighters = DrawFighters(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   mission.experienceReward = DrawDoubledBase(run);
   mission.alignmentReward = DrawDoubledBase(run);
   const int sector = DrawSector(run);
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
 
-  WriteSectorFighters(*run.files.twdata, sector, static_cast<int16_t>(fighters));
+  WriteSectorFighters(*run.files.twdata, sector, fighters);
   WriteSectorFighterCode(*run.files.twdata, sector, kMercenaryFighterCode);
 
   const std::string in_sector = NumberText(sector) + ".";
@@ -125,8 +125,9 @@ void CreateFighters(GeneratorRun& run, const std::string& date_text) {
 
 }  // namespace
 
-void CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text) {
+bool CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text) {
   run.working.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
+  if (KindBlockTaken(run)) return false;
   switch (run.working.missionSubType) {
     case kFerrengi:
       CreateFerrengi(run, date_text);
@@ -138,6 +139,7 @@ void CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text) {
       CreateFighters(run, date_text);
       break;
   }
+  return true;
 }
 
 }  // namespace corvane

@@ -134,4 +134,6 @@ std::unique_ptr<TerminalConsole> NewAnsiConsole(bool terminal, int rows,
   return std::make_unique<AnsiConsole>(terminal, rows, std::move(write));
 }
 
+std::string AnsiColorSequence(int color) { return ColorSequence(color); }
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal.h"
@@ -16,6 +17,10 @@ namespace corvane {
 // lines as they scroll off, and the rows left on the screen at Finish.
 std::unique_ptr<TerminalConsole> NewAnsiConsole(bool terminal, int rows,
                                                 std::function<void(std::string_view)> write);
+
+// The escape sequence that sets a colour of the standard text palette (0 to
+// 15, 16 + n for n blinking), from the default attributes.
+std::string AnsiColorSequence(int color);
 
 }  // namespace corvane
 

@@ -53,4 +53,13 @@ std::string FindInDirectory(const std::string& directory, std::string_view name)
   return matches.front();
 }
 
+std::string FullDirectoryName(const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::canonical(
+      std::filesystem::path(std::u8string(directory.begin(), directory.end())), error);
+  if (error) return directory;
+  const std::u8string name = full.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 }  // namespace corvane

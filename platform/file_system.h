@@ -100,6 +100,10 @@ std::string FindInDirectory(const std::string& directory, std::string_view name)
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);
 
+// The full name of a real directory, for messages; `directory` itself when
+// the system cannot tell.
+std::string FullDirectoryName(const std::string& directory);
+
 }  // namespace corvane
 
 #endif  // CORVANE_PLATFORM_FILE_SYSTEM_H_

@@ -109,34 +109,63 @@ void FaultyFileSystem::FailOn(Fault fault, std::string name, int successes) {
   plan_ = std::make_shared<Plan>(Plan{fault, std::move(name), successes});
 }
 
+size_t FaultyFileSystem::Counts::Write(size_t size, bool& end) {
+  ++writes;
+  end = writes == stop_at_write || writes == fail_at_write;
+  return end ? size / 2 : size;
+}
+
+void FaultyFileSystem::Counts::Stop(const std::string& name) const {
+  if (writes == stop_at_write) throw StopDead{};
+  throw Error(ErrorKind::kIo, name + ": cannot write: No space left on device (injected)");
+}
+
+void FaultyFileSystem::Counts::Flush(const std::string& name) {
+  if (++flushes == fail_at_flush) {
+    fired = true;
+    throw Error(ErrorKind::kIo, name + ": cannot flush to the disk: Input/output error (injected)");
+  }
+}
+
 namespace {
 
 class FaultyFile : public File {
  public:
-  FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultyFileSystem::Plan> plan)
-      : base_(std::move(base)), plan_(std::move(plan)) {}
+  FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultyFileSystem::Plan> plan,
+             std::shared_ptr<FaultyFileSystem::Counts> counts)
+      : base_(std::move(base)), plan_(std::move(plan)), counts_(std::move(counts)) {}
   size_t Read(uint64_t offset, std::span<uint8_t> out) override {
     if (plan_) plan_->Check(Fault::kRead, base_->name());
     return base_->Read(offset, out);
   }
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
     if (plan_) plan_->Check(Fault::kWrite, base_->name());
-    base_->Write(offset, data);
+    bool end = false;
+    const size_t n = counts_->Write(data.size(), end);
+    if (n > 0) base_->Write(offset, data.first(n));
+    if (end) {
+      counts_->fired = true;
+      counts_->Stop(base_->name());
+    }
   }
   uint64_t Size() override { return base_->Size(); }
-  void Sync() override { base_->Sync(); }
+  void Sync() override {
+    counts_->Flush(base_->name());
+    base_->Sync();
+  }
   void Close() override { base_->Close(); }
   const std::string& name() const override { return base_->name(); }
 
  private:
   std::unique_ptr<File> base_;
   std::shared_ptr<FaultyFileSystem::Plan> plan_;
+  std::shared_ptr<FaultyFileSystem::Counts> counts_;
 };
 
 }  // namespace
 
 std::unique_ptr<File> FaultyFileSystem::Wrap(std::unique_ptr<File> file) {
-  return std::make_unique<FaultyFile>(std::move(file), plan_);
+  return std::make_unique<FaultyFile>(std::move(file), plan_, counts_);
 }
 
 std::unique_ptr<File> FaultyFileSystem::OpenOrCreate(std::string_view name) {
@@ -156,7 +185,23 @@ std::unique_ptr<File> FaultyFileSystem::OpenForReading(std::string_view name) {
 
 void FaultyFileSystem::Remove(std::string_view name) {
   if (plan_) plan_->Check(Fault::kRemove, std::string(name));
+  bool end = false;
+  counts_->Write(1, end);
+  if (end) {
+    counts_->fired = true;
+    counts_->Stop(std::string(name));
+  }
   base_.Remove(name);
+}
+
+void FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
+  bool end = false;
+  counts_->Write(1, end);
+  if (end) {
+    counts_->fired = true;
+    counts_->Stop(std::string(from));
+  }
+  base_.Rename(from, to);
 }
 
 std::string Hex(const Bytes& bytes) {

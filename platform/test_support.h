@@ -104,25 +104,83 @@ class TempDir {
   std::string path_;
 };
 
+// Passes every call to another file system; a test overrides the calls it
+// watches or changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& base) : base_(base) {}
+  std::string Find(std::string_view name) override { return base_.Find(name); }
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    return base_.OpenOrCreate(name);
+  }
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    return base_.OpenExisting(name);
+  }
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return base_.OpenForReading(name);
+  }
+  void Remove(std::string_view name) override { base_.Remove(name); }
+  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
+  void SyncDirectory() override { base_.SyncDirectory(); }
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    return base_.TryLock(name);
+  }
+
+ private:
+  FileSystem& base_;
+};
+
 // What a FaultyFileSystem can be told to fail.
 enum class Fault { kOpen, kRead, kWrite, kRemove };
+
+// Thrown by a FaultyFileSystem told to stop dead. The programs never catch
+// it, so the directory stays as the stop left it, as after a power cut or a
+// kill.
+struct StopDead {};
 
 // Passes every call to a real file system, but fails the chosen call on the
 // file of the given name (matched without regard to letter case): after
 // `successes` calls of that kind on that file have gone through, the next one
 // throws Error (kIo) without doing anything.
+//
+// It also counts the writes (to any file; a deletion and a rename count as
+// one) and the flushes (File::Sync), and can end the k-th of them, counting
+// from 1: a write cut short writes the first half of its bytes.
 class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& base) : base_(base) {}
   void FailOn(Fault fault, std::string name, int successes = 0);
-  bool fired() const { return plan_ && plan_->fired; }
+  bool fired() const { return (plan_ && plan_->fired) || counts_->fired; }
+
+  // The k-th write is cut short, then the run stops dead.
+  void StopAtWrite(int k) { counts_->stop_at_write = k; }
+  // The k-th write is cut short and fails as on a full disk.
+  void FailAtWrite(int k) { counts_->fail_at_write = k; }
+  // The k-th flush fails.
+  void FailAtFlush(int k) { counts_->fail_at_flush = k; }
+  int writes() const { return counts_->writes; }
+  int flushes() const { return counts_->flushes; }
+
+  struct Counts {
+    int writes = 0;
+    int flushes = 0;
+    int stop_at_write = 0;
+    int fail_at_write = 0;
+    int fail_at_flush = 0;
+    bool fired = false;
+    // Counts a write of `size` bytes; how many of them to write when this
+    // is the one to end, with `end` set to throw after them.
+    size_t Write(size_t size, bool& end);
+    void Stop(const std::string& name) const;  // throws as the plan says
+    void Flush(const std::string& name);
+  };
 
   std::string Find(std::string_view name) override { return base_.Find(name); }
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override;
   std::unique_ptr<File> OpenExisting(std::string_view name) override;
   std::unique_ptr<File> OpenForReading(std::string_view name) override;
   void Remove(std::string_view name) override;
-  void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
+  void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override { base_.SyncDirectory(); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 
@@ -139,6 +197,7 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> Wrap(std::unique_ptr<File> file);
   FileSystem& base_;
   std::shared_ptr<Plan> plan_;
+  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };
 
 // Bytes as a readable hex dump, for failure messages.

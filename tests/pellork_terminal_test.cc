@@ -20,11 +20,13 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
-// Pellork running on the slave side of a pseudo-terminal of 25 by 80. The
-// test keeps the slave open too, to read the terminal's modes after the run.
+// Pellork running on the slave side of a pseudo-terminal of 25 by 80, in a
+// game directory (a TWDATA.DAT that is not empty). The test keeps the slave
+// open too, to read the terminal's modes after the run.
 class PtySession {
  public:
   explicit PtySession(const testing::TempDir& dir) {
+    dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;

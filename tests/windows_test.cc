@@ -165,6 +165,7 @@ TEST(WindowsFiles, TheLockHoldsBetweenTwoProcesses) {
 
 TEST(WindowsConsole, OutputIntoAFileHasNoEscapeSequences) {
   testing::TempDir dir;
+  dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
   EXPECT_EQ(RunRedirected(dir, std::string(MISSIONS_PROGRAM) + " FORCE", "none.in"), 0)
       << dir.ReadText("run.err");
   const std::string out = dir.ReadText("run.out");
@@ -234,6 +235,7 @@ TEST(WindowsConsole, TheEditorGivesTheConsoleBack) {
   for (const bool quit : {true, false}) {
     SCOPED_TRACE(quit ? "Quit" : "Ctrl-C");
     testing::TempDir dir;
+    dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
     FlushConsoleInputBuffer(in);
     Process editor(PELLORK_PROGRAM, dir.path(), in, out, out);
     if (quit) {

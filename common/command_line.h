@@ -1,0 +1,52 @@
+// Reading a program's command line: -h, --help and /? print the usage, and
+// --version the release, with exit status 0; anything the program does not
+// take prints the usage on standard error with exit status 2. Nothing here
+// touches a file, so a wrong word never starts a run.
+#ifndef CORVANE_COMMON_COMMAND_LINE_H_
+#define CORVANE_COMMON_COMMAND_LINE_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace corvane {
+
+// What main does after reading the command line: the run, or an end at once
+// with `exitStatus` after printing `out` to standard output and `err` to
+// standard error.
+struct CommandLineVerdict {
+  bool run = true;
+  int exitStatus = 0;
+  std::string out;
+  std::string err;
+};
+
+// How a program introduces itself in its usage.
+struct ProgramUsage {
+  const char* name;      // "missions"
+  const char* synopsis;  // what follows the name on the usage line: "[FORCE]"
+  const char* summary;   // one or two lines on what the program does
+};
+
+// Reads argv. `add_options` adds the program's own options to the parser,
+// each with a description for the usage (add_flag("--name", field, "what")).
+// The words that are not options go to `take_words`, which says whether the
+// program takes them; without it any word is refused.
+CommandLineVerdict ReadCommandLine(
+    const ProgramUsage& usage, int argc, const char* const argv[],
+    const std::function<void(CLI::App&)>& add_options,
+    const std::function<bool(const std::vector<std::string>&)>& take_words = nullptr);
+
+// The words joined by single blanks.
+std::string JoinedWords(const std::vector<std::string>& words);
+
+// Prints the verdict's texts and returns its exit status.
+int EndWithoutRun(const CommandLineVerdict& verdict);
+
+}  // namespace corvane
+
+#endif  // CORVANE_COMMON_COMMAND_LINE_H_

@@ -1,0 +1,22 @@
+// The command line of `Pellork`: only the options every program takes.
+#ifndef CORVANE_EDITOR_COMMAND_LINE_H_
+#define CORVANE_EDITOR_COMMAND_LINE_H_
+
+#include "common/command_line.h"
+
+namespace corvane {
+
+// What the command line asks of the editor's run: nothing yet.
+struct EditorOptions {};
+
+struct EditorCommandLine {
+  CommandLineVerdict verdict;
+  EditorOptions options;
+};
+
+// Reads argv; touches no file.
+EditorCommandLine ReadEditorCommandLine(int argc, const char* const argv[]);
+
+}  // namespace corvane
+
+#endif  // CORVANE_EDITOR_COMMAND_LINE_H_

@@ -1,0 +1,36 @@
+// The command line of `missions`.
+#include "generator/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace corvane {
+
+bool IsForceWord(std::string_view command_tail) {
+  const size_t start = command_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  std::string word(command_tail.substr(start));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word == "FORCE";
+}
+
+GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]) {
+  GeneratorCommandLine line;
+  const ProgramUsage usage = {
+      "missions", "[FORCE]",
+      "Evaluates the missions of the game in the current directory and, by chance\n"
+      "or when told FORCE (in any letter case), creates one new mission."};
+  line.verdict = ReadCommandLine(
+      usage, argc, argv, [](CLI::App&) {},
+      [&line](const std::vector<std::string>& words) {
+        const std::string tail = JoinedWords(words);
+        line.options.force = IsForceWord(tail);
+        // Blank words, as an unset variable in a script gives, ask for nothing.
+        return line.options.force || tail.find_first_not_of(' ') == std::string::npos;
+      });
+  return line;
+}
+
+}  // namespace corvane

@@ -1,0 +1,78 @@
+// The command line of `missions`, read in-process: what each word asks for.
+#include "generator/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/startup.h"
+
+namespace corvane {
+namespace {
+
+GeneratorCommandLine Read(const std::vector<std::string>& words) {
+  std::vector<const char*> argv = {"missions"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  return ReadGeneratorCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(GeneratorCommandLine, EachWord) {
+  enum Outcome { kRun, kForce, kHelp, kVersion, kRefused };
+  const struct {
+    std::vector<std::string> words;
+    Outcome outcome;
+  } cases[] = {
+      {{}, kRun},
+      {{""}, kRun},
+      {{"  "}, kRun},
+      {{"FORCE"}, kForce},
+      {{"force"}, kForce},
+      {{"FoRcE"}, kForce},
+      {{"   Force"}, kForce},
+      {{"", "force"}, kForce},
+      {{"--help"}, kHelp},
+      {{"-h"}, kHelp},
+      {{"/?"}, kHelp},
+      {{"FROCE", "--help"}, kHelp},
+      {{"--version"}, kVersion},
+      {{"help"}, kRefused},
+      {{"FROCE"}, kRefused},
+      {{"FORCE "}, kRefused},
+      {{"FORCE", "NOW"}, kRefused},
+      {{"/FORCE"}, kRefused},
+      {{"FORCED"}, kRefused},
+      {{"\tFORCE"}, kRefused},
+      {{"-x"}, kRefused},
+      {{"--bogus"}, kRefused},
+      {{"--help=0"}, kRefused},
+      {{"--version", "FROCE"}, kRefused},
+      {{"--", "FORCE"}, kRefused},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& word : c.words) name += "[" + word + "]";
+    SCOPED_TRACE(name);
+    const GeneratorCommandLine line = Read(c.words);
+    const CommandLineVerdict& v = line.verdict;
+    EXPECT_EQ(v.run, c.outcome == kRun || c.outcome == kForce);
+    EXPECT_EQ(line.options.force, c.outcome == kForce);
+    EXPECT_EQ(v.exitStatus, c.outcome == kRefused ? 2 : 0);
+    EXPECT_EQ(v.out.rfind("Usage: missions [FORCE]\n", 0) == 0, c.outcome == kHelp) << v.out;
+    EXPECT_EQ(v.out == std::string(kReleaseNotice) + "\n", c.outcome == kVersion) << v.out;
+    EXPECT_EQ(v.err.rfind("missions: ", 0) == 0 &&
+                  v.err.find("\nUsage: missions [FORCE]\n") != std::string::npos,
+              c.outcome == kRefused)
+        << v.err;
+  }
+}
+
+TEST(GeneratorCommandLine, TheUsageNamesEveryOption) {
+  const std::string usage = Read({"--help"}).verdict.out;
+  EXPECT_NE(usage.find("  -h, --help  "), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  --version   "), std::string::npos) << usage;
+  EXPECT_EQ(Read({"FROCE"}).verdict.err.rfind("missions: not understood: FROCE\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,25 @@
+// The generator's run as the program makes it: one writer at a time, and all
+// or nothing. The run itself works on a copy-on-write view of the game's
+// files; committing the view is a step of its own, so a run can also be made
+// and left unapplied.
+#ifndef CORVANE_GENERATOR_LOCKED_RUN_H_
+#define CORVANE_GENERATOR_LOCKED_RUN_H_
+
+#include <string_view>
+
+#include "common/journal.h"
+#include "common/mission_lock.h"
+#include "generator/generator.h"
+
+namespace corvane {
+
+// Takes the mission file's lock (Error when another run still holds it after
+// `patience` seconds), finishes what a stopped run left, runs the generator
+// on a view of platform.files and commits the view. An error before the
+// commit leaves the game's files as they were.
+void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
+                        const Report& report, double patience = kLockPatienceSeconds);
+
+}  // namespace corvane
+
+#endif  // CORVANE_GENERATOR_LOCKED_RUN_H_

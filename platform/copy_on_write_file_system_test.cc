@@ -1,0 +1,87 @@
+// The copy-on-write view: reads see the view's writes over the directory's
+// bytes, the directory stays as it was, and the changes are exactly what the
+// view did.
+#include "platform/copy_on_write_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::string ReadAll(File& file) {
+  std::string out(static_cast<size_t>(file.Size()), '?');
+  file.Read(0, std::span(reinterpret_cast<uint8_t*>(out.data()), out.size()));
+  return out;
+}
+
+TEST(CopyOnWriteFileSystem, ReadsMergeTheWritesWithTheDirectoryWhichStaysAsItWas) {
+  testing::TempDir dir;
+  dir.Write("A.DAT", std::string("0123456789"));
+  auto base = NewDirectoryFileSystem(dir.path());
+  auto view = NewCopyOnWriteFileSystem(*base);
+  auto a = view->OpenExisting("a.dat");
+  a->Write(2, Text("xy"));
+  a->Write(4, Text("z"));      // adjoins the first write
+  a->Write(12, Text("end"));   // past the end, leaving a hole of zeros
+  a->Write(1, Text("W"));      // overlaps
+  EXPECT_EQ(ReadAll(*a), std::string("0Wxyz56789\0\0end", 15));
+  EXPECT_EQ(ReadAll(*view->OpenForReading("A.DAT")), std::string("0Wxyz56789\0\0end", 15));
+  EXPECT_THROW(view->OpenForReading("A.DAT")->Write(0, Text("r")), Error);
+  view->OpenOrCreate("New.Dat")->Write(0, Text("new"));
+  view->Rename("A.DAT", "B.DAT");
+  EXPECT_EQ(view->Find("a.dat"), "");
+  EXPECT_EQ(view->Find("b.dat"), "B.DAT");
+  EXPECT_EQ(ReadAll(*a), std::string("0Wxyz56789\0\0end", 15));  // still open under its old name
+  view->Remove("new.dat");
+  EXPECT_EQ(view->Find("New.Dat"), "");
+  EXPECT_THROW(view->OpenExisting("New.Dat"), Error);
+
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.DAT"});
+  EXPECT_EQ(dir.ReadText("A.DAT"), "0123456789");
+
+  const std::vector<ChangeStep> steps = view->Changes();
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[0].kind, ChangeStep::kChange);
+  EXPECT_EQ(steps[0].name, "A.DAT");
+  EXPECT_EQ(steps[0].offset, 1u);  // trimmed to the bytes that differ
+  EXPECT_EQ(steps[0].before, Text("1234"));
+  EXPECT_EQ(steps[0].after, Text("Wxyz"));
+  EXPECT_EQ(steps[1].kind, ChangeStep::kAppend);
+  EXPECT_EQ(steps[1].offset, 10u);
+  EXPECT_EQ(steps[1].after, Bytes({0, 0, 'e', 'n', 'd'}));
+  EXPECT_EQ(steps[2].kind, ChangeStep::kCreate);
+  EXPECT_EQ(steps[3].kind, ChangeStep::kRename);
+  EXPECT_EQ(steps[3].to, "B.DAT");
+  EXPECT_EQ(steps[4].kind, ChangeStep::kRemove);
+  EXPECT_EQ(steps[4].name, "New.Dat");
+}
+
+TEST(CopyOnWriteFileSystem, AGiantFileIsNeverCopied) {
+  testing::TempDir dir;
+  dir.Write("TWOPENG.DAT", std::string("news"));
+  std::filesystem::resize_file(dir.path() + "/TWOPENG.DAT", uint64_t{1} << 30);  // sparse
+  auto base = NewDirectoryFileSystem(dir.path());
+  auto view = NewCopyOnWriteFileSystem(*base);
+  auto file = view->OpenExisting("TWOPENG.DAT");
+  ASSERT_EQ(file->Size(), uint64_t{1} << 30);
+  file->Write(file->Size(), Text("line\r\n"));
+  uint8_t tail[8];
+  ASSERT_EQ(file->Read(file->Size() - 8, tail), 8u);
+  EXPECT_EQ(Bytes(tail, tail + 8), Bytes({0, 0, 'l', 'i', 'n', 'e', '\r', '\n'}));
+  const std::vector<ChangeStep> steps = view->Changes();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].offset, uint64_t{1} << 30);
+  EXPECT_EQ(steps[0].after, Text("line\r\n"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,301 @@
+// Rendering the report. Everything is put together as code page 437 bytes
+// (the game's texts are, and ours are converted once), then sent as UTF-8 or
+// as the bytes themselves.
+#include "show/render.h"
+
+#include <cstdio>
+
+#include "platform/ansi_console.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "common/subspace.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint8_t kControlStandIn = 0xFE;  // a small square
+
+// Colours of the report.
+constexpr int kHeading = kYellow;
+constexpr int kSlot = kLightCyan;
+constexpr int kWarning = kLightRed;
+constexpr int kText = kLightGrey;
+
+class Writer {
+ public:
+  Writer(const TextStyle& style, std::string line_end)
+      : style_(style), line_end_(std::move(line_end)) {}
+
+  Writer& Color(int color) {
+    if (style_.colors) out_ += AnsiColorSequence(color);
+    return *this;
+  }
+
+  // Our own text, written in UTF-8.
+  Writer& Own(std::string_view utf8) { return Data(Utf8ToCp437(utf8)); }
+
+  // Code page 437 bytes from the game's files, or made from them.
+  Writer& Data(std::string_view cp437) {
+    if (!style_.cp437) {
+      out_ += Cp437ToUtf8(cp437);
+      return *this;
+    }
+    for (char c : cp437) {
+      out_ += static_cast<uint8_t>(c) < 0x20 ? static_cast<char>(kControlStandIn) : c;
+    }
+    return *this;
+  }
+
+  // A game text: its colour codes shown as colours, or removed; the text
+  // before the first code in `base`.
+  Writer& Game(std::string_view cp437, int base = kText) {
+    Color(base);
+    ForEachColorRun(cp437, [this](int color, std::string_view run) {
+      if (color >= 0) Color(color);
+      Data(run);
+    });
+    return *this;
+  }
+
+  // Pads the text to `width` characters, each byte being one.
+  Writer& Padded(std::string_view cp437, size_t width) {
+    Data(cp437);
+    if (cp437.size() < width) out_.append(width - cp437.size(), ' ');
+    return *this;
+  }
+
+  Writer& End() {
+    if (style_.colors) out_ += "\x1b[0m";
+    out_ += line_end_;
+    return *this;
+  }
+
+  std::string Take() { return std::move(out_); }
+
+ private:
+  TextStyle style_;
+  std::string line_end_;
+  std::string out_;
+};
+
+std::string Iso(const CalendarDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string Rewards(const MissionRecord& r) {
+  return std::to_string(r.experienceReward) + " experience, " +
+         std::to_string(r.alignmentReward) + " alignment, " + std::to_string(r.creditReward) +
+         " credits";
+}
+
+// The recipient as a sysop reads it, in code page 437.
+std::string Recipient(int r, const std::string& name) {
+  if (r == 0) return "everyone";
+  return "#" + std::to_string(r) + " " + (name.empty() ? Utf8ToCp437("(not an active player)") : name);
+}
+
+std::string DaysText(const MissionEntry& m) {
+  if (!m.startDate) return "never expires";
+  const std::string dates = "started " + Iso(*m.startDate) + ", last day " + Iso(*m.lastDate);
+  if (m.expired) return dates + ", time is up: the next run fails it";
+  if (m.daysLeft == 1) return dates + ", 1 day left";
+  return dates + ", " + std::to_string(m.daysLeft) + " days left";
+}
+
+void Heading(Writer& w, const std::string& text) {
+  w.End().Color(kHeading).Own(text).End();
+}
+
+}  // namespace
+
+std::string RenderText(const Report& report, const TextStyle& style, bool players) {
+  Writer w(style, "\n");
+  char today[64];
+  std::snprintf(today, sizeof today, "Today: %04d-%02d-%02d, day %d", report.now.year,
+                report.now.month, report.now.day, report.today);
+  w.Color(kHeading).Own(today).End();
+  for (const std::string& note : report.notes) w.Color(kWarning).Own("Note: " + note).End();
+
+  if (report.parameters) {
+    Heading(w, "Parameters");
+    w.Color(kText)
+        .Own("  creation percentage " + std::to_string(report.parameters->creationPercentage) +
+             ", base generation value " + std::to_string(report.parameters->baseGenerationValue))
+        .End();
+  }
+
+  Heading(w, "Missions (" + std::to_string(report.missions.size()) + " active)");
+  if (report.missions.empty()) w.Color(kText).Own("  none").End();
+  for (const MissionEntry& m : report.missions) {
+    w.Color(kSlot).Own("  slot " + std::to_string(m.slot) + ": " + m.kind + " for ")
+        .Data(Recipient(m.record.recipient, m.recipientName))
+        .Own(", target ")
+        .Data(m.target)
+        .End();
+    w.Color(kText).Own("    reward " + Rewards(m.record) + "; " + std::to_string(m.record.missionLength) +
+                       " days; " + DaysText(m)).End();
+    const std::string verdict = VerdictText(m.verdict);
+    if (!verdict.empty()) w.Color(kWarning).Own("    warning: " + verdict).End();
+  }
+
+  std::string messages = "Subspace messages (the last " + std::to_string(report.messages.size());
+  if (report.playerFilter >= 0) messages += " to #" + std::to_string(report.playerFilter);
+  Heading(w, messages + ")");
+  if (report.messages.empty()) w.Color(kText).Own("  none").End();
+  for (const MessageEntry& m : report.messages) {
+    w.Color(kSlot).Own("  ").Data(m.date + " " + m.time).Own("  to ")
+        .Data(Recipient(m.recipient, m.recipientName))
+        .Own(": ")
+        .Game(m.text)
+        .End();
+  }
+
+  const size_t lines = report.announcements.size();
+  Heading(w, lines == 1 ? "Announcements (the last line)"
+                        : "Announcements (the last " + std::to_string(lines) + " lines)");
+  if (report.announcements.empty()) w.Color(kText).Own("  none").End();
+  for (const std::string& line : report.announcements) w.Own("  ").Game(line).End();
+
+  if (players) {
+    Heading(w, "Players (" + std::to_string(report.players.size()) + " active)");
+    w.Color(kText).Own("    #  name                                       experience alignment       credits").End();
+    for (const PlayerEntry& p : report.players) {
+      char number[16], values[80];
+      std::snprintf(number, sizeof number, "  %3d  ", p.number);
+      std::snprintf(values, sizeof values, " %10d %9d %13.0f", p.experience, p.alignment, p.credits);
+      w.Color(kText).Own(number).Padded(p.name, 41).Own(values).End();
+    }
+  }
+  return w.Take();
+}
+
+std::string RenderBulletin(const Report& report) {
+  Writer w({.colors = true, .cp437 = true}, "\r\n");
+  const std::string rule(60, '\xCD');  // ═
+  w.Color(kLightBlue).Data(rule).End();
+  w.Color(kWhite).Own("  Missions open to every trader").End();
+  w.Color(kLightBlue).Data(rule).End();
+  int open = 0, personal = 0;
+  for (const MissionEntry& m : report.missions) {
+    if (m.record.recipient != 0) {
+      ++personal;
+      continue;
+    }
+    if (m.expired || m.verdict == RecordVerdict::kInvalidData) continue;
+    ++open;
+    const bool ship = m.kind == "Ferrengi" || m.kind == "Alien";
+    w.Color(kLightCyan).Own("  " + m.kind + ": ").Color(kYellow);
+    if (ship) {
+      w.Own("destroy ").Data(m.target);
+    } else {
+      w.Own("sector " + std::to_string(TargetSector(m.record)));
+    }
+    w.End();
+    w.Color(kLightGrey).Own("    reward " + Rewards(m.record) + ", ");
+    w.Own(!m.startDate ? "no time limit"
+          : m.daysLeft == 1 ? "1 day left"
+                            : std::to_string(m.daysLeft) + " days left").End();
+  }
+  if (open == 0) w.Color(kLightGrey).Own("  none at the moment").End();
+  if (personal > 0) {
+    w.Color(kLightGrey).Own("  and " + std::to_string(personal) + " personal mission" +
+                            (personal == 1 ? "" : "s") + " under way").End();
+  }
+  w.End();
+  w.Color(kLightBlue).Data(rule).End();
+  w.Color(kWhite).Own("  Missions lately completed").End();
+  w.Color(kLightBlue).Data(rule).End();
+  if (report.completions.empty()) w.Color(kLightGrey).Own("  none yet").End();
+  for (const CompletionEntry& c : report.completions) {
+    w.Color(kLightCyan).Own("  ").Data(c.date).Own("  ").Color(kYellow);
+    if (c.recipient == 0) {
+      w.Own("a public mission, paid to its destroyer");
+    } else if (c.recipientName.empty()) {
+      w.Own("#" + std::to_string(c.recipient));
+    } else {
+      w.Data(c.recipientName);
+    }
+    w.End();
+    if (!c.what.empty()) w.Own("    ").Game(c.what).End();
+    w.Color(kLightGrey).Own("    paid " + std::to_string(c.experience) + " experience, " +
+                            std::to_string(c.alignment) + " alignment, " +
+                            std::to_string(c.credits) + " credits").End();
+  }
+  return w.Take();
+}
+
+nlohmann::json ReportJson(const Report& report) {
+  using nlohmann::json;
+  auto utf8 = [](const std::string& cp437) { return Cp437ToUtf8(cp437); };
+  auto game = [&](const std::string& cp437) {
+    return json{{"text", utf8(StripColorCodes(cp437))}, {"coded", utf8(cp437)}};
+  };
+  auto date = [](const std::optional<CalendarDate>& d) { return d ? json(Iso(*d)) : json(nullptr); };
+  json out;
+  out["today"] = Iso({report.now.year, report.now.month, report.now.day});
+  out["day"] = report.today;
+  out["notes"] = report.notes;
+  out["parameters"] = report.parameters
+                          ? json{{"creationPercentage", report.parameters->creationPercentage},
+                                 {"baseGenerationValue", report.parameters->baseGenerationValue}}
+                          : json(nullptr);
+  out["missions"] = json::array();
+  for (const MissionEntry& m : report.missions) {
+    const MissionRecord& r = m.record;
+    out["missions"].push_back({
+        {"slot", m.slot},
+        {"type", r.missionType},
+        {"subType", r.missionSubType},
+        {"kind", m.kind},
+        {"recipient", r.recipient},
+        {"recipientName", r.recipient == 0 || m.recipientName.empty() ? json(nullptr)
+                                                                      : json(utf8(m.recipientName))},
+        {"target", utf8(m.target)},
+        {"length", r.missionLength},
+        {"experienceReward", r.experienceReward},
+        {"alignmentReward", r.alignmentReward},
+        {"creditReward", r.creditReward},
+        {"startDay", r.startDay},
+        {"startDate", date(m.startDate)},
+        {"lastDate", date(m.lastDate)},
+        {"daysLeft", m.startDate ? json(m.daysLeft) : json(nullptr)},
+        {"expired", m.expired},
+        {"warning", VerdictText(m.verdict).empty() ? json(nullptr) : json(VerdictText(m.verdict))},
+    });
+  }
+  // A line sent to a player, as the game stamped it.
+  auto sent = [&](const std::string& text, int recipient, const std::string& name,
+                  const std::string& date_text, const std::string& time_text) {
+    json entry = game(text);
+    entry["recipient"] = recipient;
+    entry["recipientName"] = name.empty() ? json(nullptr) : json(utf8(name));
+    entry["date"] = date_text;
+    entry["time"] = time_text;
+    return entry;
+  };
+  out["messages"] = json::array();
+  for (const MessageEntry& m : report.messages) {
+    out["messages"].push_back(sent(m.text, m.recipient, m.recipientName, m.date, m.time));
+  }
+  out["announcements"] = json::array();
+  for (const std::string& line : report.announcements) out["announcements"].push_back(game(line));
+  out["players"] = json::array();
+  for (const PlayerEntry& p : report.players) {
+    out["players"].push_back({{"number", p.number}, {"name", utf8(p.name)},
+                              {"experience", p.experience}, {"alignment", p.alignment},
+                              {"credits", p.credits}});
+  }
+  out["completions"] = json::array();
+  for (const CompletionEntry& c : report.completions) {
+    json entry = sent(c.what, c.recipient, c.recipientName, c.date, c.time);
+    entry["experience"] = c.experience;
+    entry["alignment"] = c.alignment;
+    entry["credits"] = c.credits;
+    out["completions"].push_back(entry);
+  }
+  return out;
+}
+
+}  // namespace corvane

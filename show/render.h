@@ -1,0 +1,37 @@
+// The report as a sysop reads it, as a bulletin for the players, and as
+// JSON for scripts.
+#ifndef CORVANE_SHOW_RENDER_H_
+#define CORVANE_SHOW_RENDER_H_
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "show/report.h"
+
+namespace corvane {
+
+struct TextStyle {
+  bool colors = false;  // ANSI colours, the game's colour codes among them
+  bool cp437 = false;   // code page 437 bytes instead of UTF-8
+};
+
+// The report as lines ended by LF. Without colours the game's colour codes
+// are removed. In code page 437 a byte below 0x20 taken from the game's
+// files is sent as 0xFE, so that none acts as a control. The players are
+// listed when `players` is set.
+std::string RenderText(const Report& report, const TextStyle& style, bool players);
+
+// The bulletin for the players: code page 437 with ANSI colours and CR LF
+// line ends. The open public missions with their targets, rewards and days
+// left, how many personal missions are under way, and the last completions
+// with who was paid. It names no personal mission's recipient.
+std::string RenderBulletin(const Report& report);
+
+// The whole report, texts in UTF-8: each game text once as it stands
+// ("coded") and once without colour codes ("text").
+nlohmann::json ReportJson(const Report& report);
+
+}  // namespace corvane
+
+#endif  // CORVANE_SHOW_RENDER_H_

@@ -1,0 +1,233 @@
+// Building the report from the game's files, each opened for reading only.
+#include "show/report.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/cp437.h"
+#include "platform/error.h"
+#include "common/announcements.h"
+#include "common/host_files.h"
+#include "common/startup.h"
+#include "common/subspace.h"
+
+namespace corvane {
+namespace {
+
+// The end of the last field of TWDATA.DAT the programs use: the port table
+// entry of sector 255.
+const uint64_t kTwDataFieldsEnd = PortTableOffset(255) + 2;
+
+// The lines with which a run pays a completed mission, and the thank-you
+// lines before them.
+constexpr std::string_view kExperienceLine = "~5For completing this mission, you receive~2";
+constexpr std::string_view kAlignmentLine = "~5and your alignment went up by~2";
+constexpr std::string_view kCreditsLine = "~5You receive~2";
+constexpr std::string_view kThanks = "~EThank you for ";
+
+std::unique_ptr<File> OpenIfPresent(FileSystem& files, std::string_view name,
+                                    std::string_view shown, Report& report) {
+  if (files.Find(name).empty()) {
+    report.notes.push_back(std::string(shown) + " is missing.");
+    return nullptr;
+  }
+  return files.OpenForReading(name);
+}
+
+// The number after `prefix` at the start of `text`, if it starts so.
+std::optional<int> NumberAfter(std::string_view text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return std::nullopt;
+  const std::string rest(text.substr(prefix.size()));
+  return static_cast<int>(std::strtol(rest.c_str(), nullptr, 10));
+}
+
+std::string PlayerNameOrEmpty(File* twdata, int p) {
+  if (twdata == nullptr || p < kFirstPlayer || p > kLastCountedPlayer || !IsActivePlayer(*twdata, p)) {
+    return "";
+  }
+  return ReadPlayerName(*twdata, p);
+}
+
+int ResolvePlayer(File* twdata, const std::string& player) {
+  if (!player.empty() && std::all_of(player.begin(), player.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    const long p = player.size() > 4 ? 0 : std::strtol(player.c_str(), nullptr, 10);
+    if (p < kFirstPlayer || p > kLastCountedPlayer) {
+      throw Error(ErrorKind::kInvalid, "--player: " + player + " is not a player number (1 to 149)");
+    }
+    return static_cast<int>(p);
+  }
+  const std::string wanted = Utf8ToCp437(player);
+  for (int p = kFirstPlayer; twdata != nullptr && p <= kLastCountedPlayer; ++p) {
+    if (IsActivePlayer(*twdata, p) && SameNameIgnoringCase(ReadPlayerName(*twdata, p), wanted)) {
+      return p;
+    }
+  }
+  throw Error(ErrorKind::kInvalid, "--player: no active player is named \"" + player + "\"");
+}
+
+void ReadMissions(FileSystem& files, File* twdata, Report& report) {
+  std::unique_ptr<File> missions = OpenIfPresent(files, kMissionsFileName, "MISSIONS.DAT", report);
+  if (!missions) return;
+  const uint64_t size = missions->Size();
+  if (size != kMissionFileSize) {
+    report.notes.push_back("MISSIONS.DAT is " + std::to_string(size) +
+                           " bytes long, not 3060: the next run makes it anew, without missions.");
+    return;
+  }
+  report.parameters = ReadParameterRecord(*missions);
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const MissionRecord record = ReadMissionRecord(*missions, slot);
+    if (record.missionType == kInactive) continue;
+    MissionEntry entry;
+    entry.slot = slot;
+    entry.record = record;
+    entry.kind = KindName(record);
+    entry.recipientName = PlayerNameOrEmpty(twdata, record.recipient);
+    const int s = TargetSector(record);
+    if (record.missionType == kSearchAndDestroy &&
+        (record.missionSubType == kFerrengi || record.missionSubType == kAlien)) {
+      entry.target = TargetName(record);
+    } else {
+      entry.target = "sector " + std::to_string(s);
+      if (twdata != nullptr) {
+        const int fighters = ReadSectorFighters(*twdata, s);
+        entry.target += fighters == 0 ? ": no fighters left"
+                                      : ": " + std::to_string(fighters) + " fighters";
+        if (record.missionSubType == kPlanet && ReadPlanetSector(*twdata) == s) {
+          entry.target += ", the planet " + ReadPlanetName(*twdata);
+        }
+      }
+    }
+    if (record.startDay != 0) {
+      const int64_t last = int64_t{record.startDay} + record.missionLength;
+      entry.startDate = DateOfDayNumber(record.startDay);
+      entry.lastDate = DateOfDayNumber(static_cast<int32_t>(std::clamp<int64_t>(last, INT32_MIN, INT32_MAX)));
+      entry.daysLeft = static_cast<int32_t>(std::clamp<int64_t>(last - report.today, INT32_MIN, INT32_MAX));
+    }
+    entry.expired = MissionExpired(record, report.today);
+    const bool active = twdata != nullptr && IsActivePlayer(*twdata, record.recipient);
+    entry.verdict = CheckMissionRecord(record, entry.expired, active);
+    report.missions.push_back(entry);
+  }
+}
+
+void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, Report& report) {
+  std::unique_ptr<File> messages = OpenIfPresent(files, kMessagesFileName, "TWSMF.DAT", report);
+  if (!messages) return;
+  const uint64_t size = messages->Size();
+  const uint64_t count = size / message_field::kSize;
+  if (size % message_field::kSize != 0) {
+    report.notes.push_back("TWSMF.DAT ends in a part of a message, " +
+                           std::to_string(size % message_field::kSize) + " bytes, not shown.");
+  }
+  std::deque<MessageEntry> last;
+  std::deque<CompletionEntry> completions;
+  std::map<int, std::string> thanks;  // the last thank-you line to each recipient
+  std::string last_thanks;            // and to anyone
+  CompletionEntry* open = nullptr;   // the completion whose reward lines follow
+  for (uint64_t i = 0; i < count; ++i) {
+    MessageBytes bytes;
+    messages->Read(i * message_field::kSize, bytes);
+    const SubspaceMessage message = DecodeSubspaceMessage(bytes);
+    const int r = message.recipient;
+    if (message.text.starts_with(kThanks)) thanks[r] = last_thanks = message.text;
+    if (auto experience = NumberAfter(message.text, kExperienceLine)) {
+      // A public mission's reward lines go to everyone (0) after the
+      // thank-you lines to each player.
+      auto own = thanks.find(r);
+      std::string what = own != thanks.end() ? own->second : last_thanks;
+      thanks.erase(r);
+      completions.push_back({message.date, message.time, r, PlayerNameOrEmpty(twdata, r),
+                             what, *experience, 0, 0});
+      if (completions.size() > static_cast<size_t>(options.completions)) completions.pop_front();
+      open = completions.empty() ? nullptr : &completions.back();
+    } else if (open != nullptr && open->recipient == r) {
+      if (auto alignment = NumberAfter(message.text, kAlignmentLine)) {
+        open->alignment = *alignment;
+      } else if (auto credits = NumberAfter(message.text, kCreditsLine)) {
+        open->credits = *credits;
+      } else {
+        open = nullptr;
+      }
+    } else {
+      open = nullptr;
+    }
+    if (report.playerFilter >= 0 && r != report.playerFilter) continue;
+    last.push_back({message.text, r, "", message.date, message.time});
+    if (last.size() > static_cast<size_t>(options.messages)) last.pop_front();
+  }
+  for (MessageEntry& m : last) m.recipientName = PlayerNameOrEmpty(twdata, m.recipient);
+  report.messages.assign(last.begin(), last.end());
+  report.completions.assign(completions.begin(), completions.end());
+}
+
+}  // namespace
+
+std::string KindName(const MissionRecord& record) {
+  if (record.missionType == kSearchAndDestroy) {
+    switch (record.missionSubType) {
+      case kFerrengi: return "Ferrengi";
+      case kAlien: return "Alien";
+      case kFighters: return "Fighters";
+      case kPort: return "occupied Star Port";
+      case kPlanet: return "occupied planet";
+    }
+  }
+  if (record.missionType == kRescue) {
+    if (record.missionSubType == kPort) return "Rescue: Port";
+    if (record.missionSubType == kPlanet) return "Rescue: Planet";
+  }
+  return "type " + std::to_string(record.missionType) + "/" +
+         std::to_string(record.missionSubType);
+}
+
+std::string VerdictText(RecordVerdict verdict) {
+  switch (verdict) {
+    case RecordVerdict::kSound:
+      return "";
+    case RecordVerdict::kInvalidData:
+      return "invalid data: the next run terminates it";
+    case RecordVerdict::kChosenPlayerMissing:
+      return "the recipient is not an active player: the next run terminates it";
+    case RecordVerdict::kNeverCompletes:
+      return "can never be completed; fails when its time is up";
+    case RecordVerdict::kNoFailureTexts:
+      return "terminated as invalid data when its time is up";
+    case RecordVerdict::kNeverCompletesNoFailureTexts:
+      return "can never be completed; terminated as invalid data when its time is up";
+  }
+  return "";
+}
+
+Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options) {
+  Report report;
+  report.now = clock.Now();
+  report.today = DayNumber(DateText(report.now));
+  std::unique_ptr<File> twdata = OpenIfPresent(files, kTwDataFileName, "TWDATA.DAT", report);
+  if (twdata && twdata->Size() < kTwDataFieldsEnd) {
+    report.notes.push_back("TWDATA.DAT is " + std::to_string(twdata->Size()) +
+                           " bytes long, shorter than the game's fields: what is missing reads as 0.");
+  }
+  if (!options.player.empty()) report.playerFilter = ResolvePlayer(twdata.get(), options.player);
+
+  ReadMissions(files, twdata.get(), report);
+  ReadMessages(files, twdata.get(), options, report);
+  if (files.Find(kAnnouncementFileName).empty()) {
+    report.notes.push_back("TWOPENG.DAT is missing.");
+  } else {
+    report.announcements = LastAnnouncementLines(files, static_cast<size_t>(options.announcements));
+  }
+  for (int p = kFirstPlayer; twdata && p <= kLastCountedPlayer; ++p) {
+    if (!IsActivePlayer(*twdata, p)) continue;
+    report.players.push_back({p, ReadPlayerName(*twdata, p), ReadPlayerExperience(*twdata, p),
+                              ReadPlayerAlignment(*twdata, p),
+                              DecodeReal48(ReadPlayerCredits(*twdata, p))});
+  }
+  return report;
+}
+
+}  // namespace corvane

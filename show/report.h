@@ -1,0 +1,97 @@
+// What corvane-show tells a sysop about a game directory: the parameters and
+// the active missions, the last subspace messages and announcement lines,
+// the active players and the last completed missions. Everything is read
+// with files opened for reading only; a file that is missing or short is
+// noted in the report, never created or changed.
+#ifndef CORVANE_SHOW_REPORT_H_
+#define CORVANE_SHOW_REPORT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "common/day_number.h"
+#include "common/mission_check.h"
+#include "common/mission_file.h"
+
+namespace corvane {
+
+struct ShowOptions {
+  int messages = 20;       // the last N subspace messages
+  int announcements = 20;  // the last N announcement lines
+  std::string player;      // a player number or name: only their messages
+  int completions = 10;    // the last N completed missions (bulletin, JSON)
+};
+
+// Texts taken from the game's files are code page 437 bytes as they stand,
+// colour codes included.
+struct MissionEntry {
+  int slot = 0;
+  MissionRecord record;
+  std::string kind;           // "Ferrengi", "Rescue: Port", ...
+  std::string recipientName;  // empty for everyone or an unknown player
+  std::string target;         // the pilot's name, or "sector 42: 300 fighters"
+  std::optional<CalendarDate> startDate;  // none when the start day is 0
+  std::optional<CalendarDate> lastDate;   // the last day it can complete
+  int32_t daysLeft = 0;                   // days after today up to the last day
+  bool expired = false;                   // the next run fails it
+  RecordVerdict verdict = RecordVerdict::kSound;
+};
+
+struct MessageEntry {
+  std::string text;
+  int recipient = 0;
+  std::string recipientName;
+  std::string date;  // as stamped: "mm/dd/yy", the year 12 ahead of the calendar's
+  std::string time;
+};
+
+struct PlayerEntry {
+  int number = 0;
+  std::string name;
+  int experience = 0;
+  int alignment = 0;
+  double credits = 0;
+};
+
+// A completed mission as its reward lines tell it.
+struct CompletionEntry {
+  std::string date;
+  std::string time;
+  int recipient = 0;  // 0: a public mission, paid to its destroyer
+  std::string recipientName;
+  std::string what;  // the thank-you line, colour codes included
+  int experience = 0;
+  int alignment = 0;
+  int credits = 0;
+};
+
+struct Report {
+  LocalTime now;
+  int32_t today = 0;
+  std::vector<std::string> notes;  // missing and short files, in plain words
+  std::optional<ParameterRecord> parameters;
+  std::vector<MissionEntry> missions;
+  int playerFilter = -1;  // the player whose messages alone are shown
+  std::vector<MessageEntry> messages;
+  std::vector<std::string> announcements;
+  std::vector<PlayerEntry> players;
+  std::vector<CompletionEntry> completions;
+};
+
+// Reads the directory. Error (kInvalid) when options.player names no player;
+// other Errors when a file cannot be read.
+Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options);
+
+// The kind of a record by the names the editor shows.
+std::string KindName(const MissionRecord& record);
+
+// A plain sentence on a verdict; empty for kSound.
+std::string VerdictText(RecordVerdict verdict);
+
+}  // namespace corvane
+
+#endif  // CORVANE_SHOW_REPORT_H_

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the build into a fresh prefix, as cmake --install does for a
+# sysop, and checks that the programs, their manual pages and the README are
+# where they belong.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/missions bin/Pellork bin/corvane-show share/man/man6/missions.6 \
+            share/man/man6/Pellork.6 share/man/man1/corvane-show.1 share/doc/corvane/README.md; do
+  [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+for program in missions Pellork corvane-show; do
+  [ -x "$prefix/bin/$program" ] || { echo "not executable: $program"; exit 1; }
+done
+"$prefix/bin/corvane-show" --version >/dev/null

@@ -1,0 +1,155 @@
+// The built programs on a live game: one writer at a time, a killed run's
+// lock and journal, a file-size limit during a message append.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "common/counted_string.h"
+#include "common/day_number.h"
+#include "common/host_files.h"
+#include "common/journal.h"
+#include "common/mission_file.h"
+#include "common/mission_lock.h"
+#include "platform/clock.h"
+#include "platform/test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::Bytes;
+constexpr size_t kMessage = 186;
+
+std::string In(const testing::TempDir& dir, const std::string& command) {
+  return "cd '" + dir.path() + "' && " + command + " < /dev/null > run.out 2> run.err";
+}
+
+int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+// Player 2 active; slot 1 a Ferrengi mission of player 2 that ran out of time
+// yesterday, so a run fails it and sends player 2 three messages; TWSMF.DAT
+// already holds `messages` records.
+void LayOutGame(const testing::TempDir& dir, size_t messages) {
+  Bytes twdata(126 * 151);
+  const Bytes name = WriteCountedString("Zyra", player_field::kNameCapacity);
+  std::copy(name.begin(), name.end(), twdata.begin() + PlayerOffset(2));
+  twdata[PlayerOffset(2) + player_field::kStatus] = 1;
+  dir.Write("TWDATA.DAT", twdata);
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = kSearchAndDestroy;
+  m.missionSubType = kFerrengi;
+  m.missionLength = 5;
+  m.recipient = 2;
+  m.target = NameTarget("Vuji Faevvus");
+  m.experienceReward = 250;
+  m.startDay = DayNumber(DateText(NewSystemClock()->Now())) - 6;
+  Bytes missions;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const RecordBytes r = EncodeMissionRecord(slot == 1 ? m : BlankMissionRecord(2));
+    missions.insert(missions.end(), r.begin(), r.end());
+  }
+  ParameterRecord parameters = DefaultParameterRecord();
+  parameters.creationPercentage = 0;  // no creation: only the failure writes
+  const RecordBytes p = EncodeParameterRecord(parameters);
+  missions.insert(missions.end(), p.begin(), p.end());
+  dir.Write("MISSIONS.DAT", missions);
+  dir.Write("TWSMF.DAT", Bytes(messages * kMessage, 0));
+}
+
+TEST(Safety, AFileSizeLimitIsAWriteErrorAndTheNextStartCompletesTheMessages) {
+  testing::TempDir dir;
+  LayOutGame(dir, 54);  // 10044 bytes: the three messages cross the limit of 10240
+  const int limited = Status(std::system(In(dir, "ulimit -f 20; " MISSIONS_PROGRAM).c_str()));
+  EXPECT_EQ(limited, 1);
+  const std::string err = dir.ReadText("run.err");
+  EXPECT_NE(err.find("missions: TWSMF.DAT: cannot write"), std::string::npos) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_TRUE(dir.Exists(kJournalFileName));
+
+  EXPECT_EQ(Status(std::system(In(dir, MISSIONS_PROGRAM).c_str())), 0) << dir.ReadText("run.err");
+  EXPECT_NE(dir.ReadText("run.err").find("finished the changes of a run that stopped"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 57 * kMessage);
+  EXPECT_EQ(dir.Read("MISSIONS.DAT")[0], kInactive);
+  EXPECT_FALSE(dir.Exists(kJournalFileName));
+}
+
+TEST(Safety, AJournalLeftByAKilledRunIsFinishedByEitherProgram) {
+  for (const char* program : {MISSIONS_PROGRAM, PELLORK_PROGRAM}) {
+    SCOPED_TRACE(program);
+    testing::TempDir dir;
+    LayOutGame(dir, 0);
+    dir.Write("MISSIONS.DAT", Bytes(kMissionFileSize, 0));
+    // The killed run had cleared slot 2 and sent one message; it got as far
+    // as half the message.
+    ChangeStep clear;
+    clear.name = "MISSIONS.DAT";
+    clear.offset = 60;
+    clear.before = Bytes(60, 0);
+    const RecordBytes blank = EncodeMissionRecord(BlankMissionRecord(2));
+    clear.after = Bytes(blank.begin(), blank.end());
+    ChangeStep message;
+    message.kind = ChangeStep::kAppend;
+    message.name = "TWSMF.DAT";
+    message.after = Bytes(kMessage, 'm');
+    dir.Write(kJournalFileName, EncodeJournal({clear, message}));
+    dir.Write("TWSMF.DAT", Bytes(kMessage / 2, 'm'));
+
+    EXPECT_EQ(Status(std::system(In(dir, program).c_str())), 0) << dir.ReadText("run.err");
+    EXPECT_FALSE(dir.Exists(kJournalFileName));
+    EXPECT_EQ(dir.Read("TWSMF.DAT"), Bytes(kMessage, 'm'));
+    const Bytes missions = dir.Read("MISSIONS.DAT");
+    EXPECT_EQ(Bytes(missions.begin() + 60, missions.begin() + 120), clear.after);
+    EXPECT_NE(dir.ReadText("run.err").find("finished the changes of a run that stopped"),
+              std::string::npos);
+  }
+}
+
+TEST(Safety, ASecondRunWaitsForTheFirstAndGoesOnWhenItEnds) {
+  testing::TempDir dir;
+  LayOutGame(dir, 0);
+  auto files = NewDirectoryFileSystem(dir.path());
+  auto first = files->TryLock(kLockFileName);  // the first run, still at work
+  ASSERT_NE(first, nullptr);
+  FILE* second = ::popen(In(dir, MISSIONS_PROGRAM).c_str(), "r");
+  ASSERT_NE(second, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 0u) << "the second run did not wait";
+  first.reset();
+  EXPECT_EQ(Status(::pclose(second)), 0) << dir.ReadText("run.err");
+  EXPECT_NE(dir.ReadText("run.err").find("another run held the mission file; waited for it"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 3 * kMessage);
+}
+
+TEST(Safety, AKilledProcessesLockIsReleased) {
+  testing::TempDir dir;
+  auto files = NewDirectoryFileSystem(dir.path());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto lock = NewDirectoryFileSystem(dir.path())->TryLock(kLockFileName);
+    const char byte = lock ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_EQ(files->TryLock(kLockFileName), nullptr);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_NE(files->TryLock(kLockFileName), nullptr);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace corvane

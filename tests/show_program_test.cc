@@ -1,0 +1,152 @@
+// The built corvane-show on a game directory: its options, its errors, and
+// that it leaves every file as it found it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/test_support.h"
+#include "common/counted_string.h"
+#include "common/host_files.h"
+#include "common/mission_file.h"
+#include "common/startup.h"
+
+namespace corvane {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs corvane-show with `arguments` from `dir`, its output into a directory
+// of its own, so that the game directory holds the game's files only.
+Result Show(const testing::TempDir& dir, const std::string& arguments) {
+  testing::TempDir output;
+  const std::string line = "cd '" + dir.path() + "' && " + SHOW_PROGRAM + " " + arguments +
+                           " > '" + output.path() + "/out' 2> '" + output.path() + "/err'";
+  const int raw = std::system(line.c_str());
+  Result result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = output.ReadText("out");
+  result.err = output.ReadText("err");
+  return result;
+}
+
+void MakeGame(const testing::TempDir& dir) {
+  auto files = NewDirectoryFileSystem(dir.path());
+  auto twdata = files->OpenOrCreate(kTwDataFileName);
+  twdata->Write(PlayerOffset(2), WriteCountedString("Zyra", player_field::kNameCapacity));
+  const uint8_t active[] = {kActivePlayerStatus};
+  twdata->Write(PlayerOffset(2) + player_field::kStatus, active);
+  auto missions = files->OpenOrCreate(kMissionsFileName);
+  FillNewMissionFile(*missions, kGeneratorBlankExperience);
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = kSearchAndDestroy;
+  m.missionSubType = kFerrengi;
+  m.missionLength = 5;
+  m.recipient = 2;
+  m.target = NameTarget("Vuji Faevvus");
+  WriteMissionRecord(*missions, 4, m);
+  files->OpenOrCreate(kMessagesFileName);
+  dir.Write("TWOPENG.DAT", std::string("~CWelcome.\r\n"));
+}
+
+TEST(ShowProgram, ReadsAndChangesNothing) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  namespace fs = std::filesystem;
+  std::map<std::string, std::pair<testing::Bytes, fs::file_time_type>> before;
+  for (const std::string& name : dir.Names()) {
+    before[name] = {dir.Read(name), fs::last_write_time(fs::path(dir.path()) / name)};
+  }
+  const Result plain = Show(dir, "--players");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_NE(plain.out.find("  slot 4: Ferrengi for #2 Zyra, target Vuji Faevvus\n"),
+            std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("\n  Welcome.\n"), std::string::npos) << plain.out;  // a log: no codes
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+
+  const Result json = Show(dir, "--json --messages 3 .");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed["missions"][0]["target"], "Vuji Faevvus");
+  EXPECT_EQ(parsed["announcements"][0]["coded"], "~CWelcome.");
+
+  std::map<std::string, std::pair<testing::Bytes, fs::file_time_type>> after;
+  for (const std::string& name : dir.Names()) {
+    after[name] = {dir.Read(name), fs::last_write_time(fs::path(dir.path()) / name)};
+  }
+  EXPECT_TRUE(after == before);
+
+  testing::TempDir empty;
+  const Result nothing = Show(empty, "");
+  EXPECT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_NE(nothing.out.find("Note: MISSIONS.DAT is missing."), std::string::npos);
+  EXPECT_TRUE(empty.Names().empty());
+}
+
+// On a terminal (a pseudo-terminal of script(1)), the game's colour codes
+// become colours.
+TEST(ShowProgram, OnATerminalTheColourCodesAreColours) {
+  if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  testing::TempDir dir;
+  MakeGame(dir);
+  const Result r = Show(dir, "");  // the same run into a file: no escapes
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  testing::TempDir output;
+  const std::string line = "cd '" + dir.path() + "' && script -qec '" + SHOW_PROGRAM +
+                           " --cp437' /dev/null > '" + output.path() + "/out' 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string out = output.ReadText("out");
+  EXPECT_NE(out.find("\x1b[0;91mWelcome.\x1b[0m"), std::string::npos) << out;
+  EXPECT_EQ(out.find("~C"), std::string::npos) << out;
+}
+
+TEST(ShowProgram, HelpVersionAndTheBulletin) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  const Result help = Show(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--messages", "--announcements", "--player", "--players", "--json",
+                             "--bulletin", "--cp437", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Result version = Show(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "corvane-show 1.0\n");
+
+  testing::TempDir elsewhere;
+  const Result bulletin = Show(dir, "--bulletin '" + elsewhere.path() + "/MISSIONS.ANS'");
+  EXPECT_EQ(bulletin.status, 0) << bulletin.err;
+  EXPECT_EQ(bulletin.out, "");
+  EXPECT_NE(elsewhere.ReadText("MISSIONS.ANS").find("and 1 personal mission under way\x1b[0m\r\n"),
+            std::string::npos);
+}
+
+TEST(ShowProgram, BadOptionsAndValuesExitWithStatus2) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  for (const char* arguments : {"--bogus", "--messages", "--messages -1", "--messages x",
+                                "--announcements 1.5", "--player nobody", "--player 151",
+                                ". other"}) {
+    SCOPED_TRACE(arguments);
+    const Result r = Show(dir, arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("corvane-show: ", 0), 0u) << r.err;
+  }
+  const Result missing = Show(dir, "no-such-directory");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no-such-directory"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace corvane
