@@ -39,6 +39,9 @@ CommandLineVerdict ReadCommandLine(
   CLI::App app;
   app.set_help_flag();
   app.allow_extras();
+  // The same words on every system: CLI11 would read "/?" and "/x" as
+  // options on Windows.
+  app.allow_windows_style_options(false);
   bool help = false;
   bool version = false;
   std::vector<std::string> words;

@@ -72,7 +72,8 @@ enum class Cleared { kNothing, kFerrengi, kAlien, kFighters, kPortTable, kPortVa
 
 struct Region {
   std::string file;
-  size_t from, size;
+  uint64_t from;  // a file offset
+  size_t size;
 };
 
 Region Zeroed(Cleared cleared, int s) {

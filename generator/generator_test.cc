@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/error.h"
 #include "common/host_files.h"
 #include "platform/test_support.h"
@@ -118,7 +120,8 @@ TEST_F(GeneratorTest, AnOlderBackupIsReplacedUnderItsName) {
   random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(dir.Read("Missions.Bak"), (Bytes{1, 2, 3}));
-  EXPECT_FALSE(dir.Exists("MISSIONS.BAK"));
+  const std::vector<std::string> names = dir.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "MISSIONS.BAK"), 0);
   EXPECT_EQ(dir.Read("MISSIONS.DAT").size(), 3060u);
   EXPECT_EQ(MissionsBackupWarning(run->files),
             "MISSIONS.DAT had the wrong length; it was kept as Missions.Bak and made anew");
@@ -256,6 +259,7 @@ TEST_F(GeneratorTest, ASecondFerrengiMissionWaitsForTheFirst) {
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {
+  if (!dir.TellsCaseApart()) GTEST_SKIP() << "names differing in case are one file here";
   dir.Write("ALIENS.DAT", Bytes{1});
   dir.Write("aliens.dat", Bytes{2});
   const std::string error = Run("FORCE");

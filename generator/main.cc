@@ -1,48 +1,7 @@
-// `missions`: reads the command line, then wires the real console, clock,
-// random source and the current directory to the generator run.
-#include <cstdio>
-#include <exception>
-
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/process.h"
-#include "platform/random.h"
-#include "platform/terminal.h"
-#include "generator/command_line.h"
-#include "generator/locked_run.h"
-#include "generator/run_log.h"
+// `missions`: the generator run on the system clock.
+#include "generator/program.h"
 
 int main(int argc, char** argv) {
-  using namespace corvane;
-  const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
-  if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
-  const GeneratorOptions& options = command_line.options;
-  TerminalOptions terminal;
-  terminal.cp437 = options.cp437 || LocaleWantsCp437();
-  terminal.verbose = options.verbose;
-  std::unique_ptr<TerminalConsole> console = NewTerminalConsole(terminal);
-  // Lines for the log, printed when the screen is done with.
-  std::vector<std::string> notes;
-  const auto print_notes = [&notes] {
-    for (const std::string& note : notes) std::fprintf(stderr, "missions: %s\n", note.c_str());
-  };
-  try {
-    IgnoreFileSizeLimitSignal();
-    std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
-    CheckGameDirectory(*files, FullDirectoryName("."));
-    std::unique_ptr<Clock> clock = NewSystemClock();
-    std::unique_ptr<Random> random = NewMixedRandom();
-    GeneratorPlatform platform{*files, *console, *clock, *random, *console};
-    console->Event(StartLine(clock->Now(), FullDirectoryName("."), options.force, options.dryRun));
-    RunGeneratorLocked(platform, options,
-                       [&notes](const std::string& note) { notes.push_back(note); });
-    console->Finish();
-    print_notes();
-    return 0;
-  } catch (const std::exception& e) {
-    console->Finish();
-    print_notes();
-    std::fprintf(stderr, "missions: %s\n", e.what());
-    return 1;
-  }
+  std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
+  return corvane::MissionsProgram(argc, argv, *clock);
 }

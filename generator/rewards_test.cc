@@ -37,7 +37,8 @@ const Target kPilot = NameTarget("Vuji Faevvus");
 
 struct Region {
   std::string file;
-  size_t from, size;
+  uint64_t from;  // a file offset
+  size_t size;
 };
 
 class RewardsTest : public testing::GameFixture {

@@ -2,6 +2,7 @@
 #ifndef CORVANE_PLATFORM_CLOCK_H_
 #define CORVANE_PLATFORM_CLOCK_H_
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ class Clock {
 
 // The date as "mm-dd-yyyy", the form day numbers are computed from.
 std::string DateText(const LocalTime& time);
+
+// A calendar time of the C library (tm_sec up to 60, a leap second, which is
+// read as 59) and the fraction of its second.
+LocalTime FromCalendarTime(const std::tm& tm, double fraction);
 
 // The local time of this machine, read through the C library.
 std::unique_ptr<Clock> NewSystemClock();

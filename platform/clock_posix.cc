@@ -16,16 +16,7 @@ class SystemClock : public Clock {
     struct tm tm;
     const time_t seconds = ts.tv_sec;
     localtime_r(&seconds, &tm);
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second
-    t.seconds_since_midnight =
-        t.hour * 3600.0 + t.minute * 60.0 + t.second + ts.tv_nsec / 1e9;
-    return t;
+    return FromCalendarTime(tm, ts.tv_nsec / 1e9);
   }
 
   void Sleep(double seconds) override {

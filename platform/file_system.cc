@@ -1,7 +1,9 @@
-// The parts of file access that need no operating system calls.
+// The parts of file access that need no operating system calls of their own.
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/error.h"
 
@@ -35,6 +37,33 @@ std::string TheOneMatch(std::string_view name, std::vector<std::string> matches)
                     "); keep the one the game uses and remove the others");
   }
   return matches.front();
+}
+
+std::string FindInDirectory(const std::string& directory, std::string_view name) {
+  std::vector<std::string> matches;
+  std::error_code ec;
+  // Names are UTF-8 on every system (on Windows the system's names are UTF-16).
+  const std::filesystem::path path(std::u8string(directory.begin(), directory.end()));
+  std::filesystem::directory_iterator it(path, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::u8string entry = it->path().filename().u8string();
+    std::string text(entry.begin(), entry.end());
+    if (SameNameIgnoringCase(text, name)) matches.push_back(std::move(text));
+  }
+  if (ec) {
+    throw Error(ErrorKind::kIo, "cannot list the directory " + directory + " to find " +
+                                    std::string(name) + ": " + ec.message());
+  }
+  return TheOneMatch(name, std::move(matches));
+}
+
+std::string FullDirectoryName(const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::canonical(
+      std::filesystem::path(std::u8string(directory.begin(), directory.end())), error);
+  if (error) return directory;
+  const std::u8string name = full.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 }  // namespace corvane

@@ -98,6 +98,10 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // there are several.
 std::string TheOneMatch(std::string_view name, std::vector<std::string> matches);
 
+// What the file systems of real directories share: the name of the one entry
+// of `directory` that matches `name` as Find says.
+std::string FindInDirectory(const std::string& directory, std::string_view name);
+
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);
 

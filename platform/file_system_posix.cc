@@ -6,10 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -110,21 +107,7 @@ class DirectoryFileSystem : public FileSystem {
   explicit DirectoryFileSystem(std::string directory)
       : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override {
-    std::vector<std::string> matches;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(directory_, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-      std::string entry = it->path().filename().string();
-      if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
-    }
-    if (ec) {
-      throw Error(ErrorKind::kIo, "cannot list the directory " + directory_ +
-                                      " to find " + std::string(name) + ": " +
-                                      ec.message());
-    }
-    return TheOneMatch(name, std::move(matches));
-  }
+  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     std::string found = Find(name);
@@ -237,12 +220,6 @@ class DirectoryFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory) {
   return std::make_unique<DirectoryFileSystem>(directory);
-}
-
-std::string FullDirectoryName(const std::string& directory) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::canonical(directory, error);
-  return error ? directory : full.string();
 }
 
 }  // namespace corvane

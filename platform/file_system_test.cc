@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -37,6 +38,7 @@ TEST(FileSystem, CreatesAMissingFileUnderTheGivenName) {
 
 TEST(FileSystem, SeveralMatchesAreAnErrorNamingThemAll) {
   testing::TempDir dir;
+  if (!dir.TellsCaseApart()) GTEST_SKIP() << "names differing in case are one file here";
   dir.Write("TWDATA.DAT", Bytes{1});
   dir.Write("twdata.dat", Bytes{2});
   auto fs = NewDirectoryFileSystem(dir.path());
@@ -117,9 +119,13 @@ TEST(FileSystem, ReadingOnlyCreatesNothingAndRefusesWrites) {
 TEST(FileSystem, RefusesWhatIsNotARegularFile) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.path() + "/TWSMF.DAT");
-  std::filesystem::create_symlink("/dev/zero", dir.path() + "/TWOPENG.DAT");
+  std::vector<const char*> names = {"TWSMF.DAT"};
+  // A device, where the system has links to one (Windows has none to make).
+  std::error_code no_link;
+  std::filesystem::create_symlink("/dev/zero", dir.path() + "/TWOPENG.DAT", no_link);
+  if (!no_link) names.push_back("TWOPENG.DAT");
   auto fs = NewDirectoryFileSystem(dir.path());
-  for (const char* name : {"TWSMF.DAT", "TWOPENG.DAT"}) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     try {
       fs->OpenForReading(name);

@@ -90,6 +90,14 @@ std::vector<std::string> TempDir::Names() const {
   return names;
 }
 
+bool TempDir::TellsCaseApart() const {
+  const std::string probe = path_ + "/case.probe";
+  { std::ofstream(probe, std::ios::binary); }
+  const bool apart = !std::filesystem::exists(path_ + "/CASE.PROBE");
+  std::filesystem::remove(probe);
+  return apart;
+}
+
 void FaultyFileSystem::Plan::Check(Fault kind, const std::string& file_name) {
   if (fired || kind != fault || !SameNameIgnoringCase(file_name, name)) return;
   if (successes-- > 0) return;

@@ -107,6 +107,9 @@ class TempDir {
   std::string ReadText(const std::string& name) const;
   bool Exists(const std::string& name) const;
   std::vector<std::string> Names() const;  // sorted
+  // False where the directory holds one file for names that differ only in
+  // letter case (Windows): tests of several such files skip there.
+  bool TellsCaseApart() const;
 
  private:
   std::string path_;

@@ -2,8 +2,11 @@
 # Installs the build into a fresh prefix, as cmake --install does for a
 # sysop, and checks that the programs, their manual pages and the README are
 # where they belong.
+# Words after the build directory run the programs (an emulator and its
+# options, for a cross-build).
 set -eu
 build=$1
+shift
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -14,4 +17,4 @@ done
 for program in missions Pellork corvane-show; do
   [ -x "$prefix/bin/$program" ] || { echo "not executable: $program"; exit 1; }
 done
-"$prefix/bin/corvane-show" --version >/dev/null
+"$@" "$prefix/bin/corvane-show" --version >/dev/null

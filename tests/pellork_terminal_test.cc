@@ -41,7 +41,9 @@ class PtySession {
       login_tty(slave_);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("LC_ALL", "C.UTF-8", 1);  // the terminal speaks UTF-8
-      execl(PELLORK_PROGRAM, "Pellork", static_cast<char*>(nullptr));
+      // Through the shell: the program may be a command line (an emulator
+      // and the program), which exec replaces with the program itself.
+      execl("/bin/sh", "sh", "-c", "exec " PELLORK_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
   }

@@ -1,0 +1,260 @@
+// Files of a real directory through Windows handles. Reads and writes give
+// their offset with each call, so a file has no shared position to keep.
+// Names are UTF-8 here and UTF-16 for the system.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/file_system.h"
+
+namespace corvane {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// The system's words for an error code, without the full stop and line end.
+std::string Cause(DWORD code = GetLastError()) {
+  char* text = nullptr;
+  const DWORD size = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+      nullptr);
+  std::string cause = size > 0 && text ? std::string(text, size) : "";
+  if (text) LocalFree(text);
+  while (!cause.empty() && (cause.back() == '\n' || cause.back() == '\r' ||
+                            cause.back() == ' ' || cause.back() == '.')) {
+    cause.pop_back();
+  }
+  if (cause.empty()) cause = "system error " + std::to_string(code);
+  return cause;
+}
+
+bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// The OVERLAPPED that carries a 64-bit offset to ReadFile and WriteFile.
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// The most one ReadFile or WriteFile is asked to move.
+constexpr size_t kChunk = size_t{1} << 30;
+
+class Win32File : public File {
+ public:
+  Win32File(HANDLE handle, std::string name, std::string shown, bool writable)
+      : handle_(handle), name_(std::move(name)), shown_(std::move(shown)), writable_(writable) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    size_t done = 0;
+    while (done < out.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min(out.size() - done, kChunk));
+      if (!ReadFile(handle_, out.data() + done, want, &n, &at)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_HANDLE_EOF) break;
+        throw Error(ErrorKind::kIo, shown_ + ": cannot read " + std::to_string(out.size()) +
+                                        " bytes at offset " + std::to_string(offset) + ": " +
+                                        Cause(code));
+      }
+      if (n == 0) break;  // end of file
+      done += n;
+    }
+    return done;
+  }
+
+  void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min(data.size() - done, kChunk));
+      if (!WriteFile(handle_, data.data() + done, want, &n, &at) || n == 0) {
+        throw Error(ErrorKind::kIo, shown_ + ": cannot write " + std::to_string(data.size()) +
+                                        " bytes at offset " + std::to_string(offset) + ": " +
+                                        Cause());
+      }
+      done += n;
+    }
+  }
+
+  uint64_t Size() override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size)) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot read its length: " + Cause());
+    }
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  void Sync() override {
+    if (!FlushFileBuffers(handle_)) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot flush to the disk: " + Cause());
+    }
+  }
+
+  void Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) throw Error(ErrorKind::kIo, shown_ + ": cannot close: " + Cause());
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  HANDLE handle_;
+  std::string name_;   // as it stands in the directory
+  std::string shown_;  // as error messages name it
+  bool writable_;
+};
+
+// The lock is one byte far beyond the end of any file of ours: Windows locks
+// keep other processes from reading and writing the locked bytes themselves.
+constexpr DWORD kLockOffsetHigh = 0x40000000;  // 2^62
+
+class Win32Lock : public FileLock {
+ public:
+  explicit Win32Lock(HANDLE handle) : handle_(handle) {}
+  ~Win32Lock() override {
+    OVERLAPPED at = {};
+    at.OffsetHigh = kLockOffsetHigh;
+    UnlockFileEx(handle_, 0, 1, 0, &at);
+    CloseHandle(handle_);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class DirectoryFileSystem : public FileSystem {
+ public:
+  explicit DirectoryFileSystem(std::string directory) : directory_(std::move(directory)) {}
+
+  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
+
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    std::string found = Find(name);
+    return Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE,
+                OPEN_ALWAYS);
+  }
+
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    return Open(Existing(name, "open"), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  }
+
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return Open(Existing(name, "open"), GENERIC_READ, OPEN_EXISTING);
+  }
+
+  void Remove(std::string_view name) override {
+    const std::string found = Existing(name, "delete");
+    if (!DeleteFileW(Wide(Path(found)).c_str())) {
+      throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
+    }
+  }
+
+  void Rename(std::string_view from, std::string_view to) override {
+    const std::string source = Existing(from, "rename");
+    std::string target = Find(to);
+    if (target.empty()) target = std::string(to);
+    if (!MoveFileExW(Wide(Path(source)).c_str(), Wide(Path(target)).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
+    }
+  }
+
+  // Nothing to do: Windows has no flush of a directory as such. Its file
+  // systems log their own changes of a directory, and renames are written
+  // through (MOVEFILE_WRITE_THROUGH) before they return.
+  void SyncDirectory() override {}
+
+  std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+    const std::string shown = Path(OpenOrCreate(name)->name());
+    const HANDLE handle =
+        CreateFileW(Wide(shown).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      throw Error(ErrorKind::kIo, shown + ": cannot open: " + Cause());
+    }
+    // Locks belong to the handle, so a second lock of this process is
+    // refused like another process's.
+    OVERLAPPED at = {};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      const DWORD code = GetLastError();
+      CloseHandle(handle);
+      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return nullptr;
+      throw Error(ErrorKind::kIo, shown + ": cannot lock: " + Cause(code));
+    }
+    return std::make_unique<Win32Lock>(handle);
+  }
+
+ private:
+  std::string Path(const std::string& name) const {
+    return directory_ == "." ? name : directory_ + "\\" + name;
+  }
+
+  // The name of the file matching `name`; Error (kNotFound) when none does.
+  std::string Existing(std::string_view name, const char* action) {
+    std::string found = Find(name);
+    if (found.empty()) {
+      throw Error(ErrorKind::kNotFound,
+                  Path(std::string(name)) + ": cannot " + action + ": file not found");
+    }
+    return found;
+  }
+
+  // Opens a regular file only: a directory or a device is refused. Others
+  // may read, write, rename and delete the file while it is open, as the
+  // game and its other programs do.
+  std::unique_ptr<File> Open(const std::string& name, DWORD access, DWORD disposition) {
+    const std::string path = Path(name);
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
+    }
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      throw Error(IsNotFound(code) ? ErrorKind::kNotFound : ErrorKind::kIo,
+                  path + ": cannot open: " + Cause(code));
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
+    }
+    return std::make_unique<Win32File>(handle, name, path, (access & GENERIC_WRITE) != 0);
+  }
+
+  std::string directory_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory) {
+  return std::make_unique<DirectoryFileSystem>(directory);
+}
+
+}  // namespace corvane

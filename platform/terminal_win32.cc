@@ -1,0 +1,185 @@
+// The console on standard output of Windows. A console that takes escape
+// sequences (virtual-terminal processing, Windows 10 and later) gets the same
+// drawing as a POSIX terminal, in UTF-8; an older console is drawn cell by
+// cell with its classic text attributes. Output redirected to a file or a
+// pipe gets the plain lines of a log. The console's code page, mode and text
+// colour are given back at the end of the run, and by Ctrl-C, Ctrl-Break or
+// the closing of the window.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/ansi_console.h"
+#include "platform/console_state_win32.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "platform/virtual_screen.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+// The console window's rows, up to 25.
+int WindowRows(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return rows > 0 ? std::min(rows, kScreenRows) : kScreenRows;
+}
+
+void WriteToLog(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void WriteToConsole(std::string_view bytes) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// A console of any kind whose Finish also gives the console its settings back.
+class RestoringConsole : public TerminalConsole {
+ public:
+  explicit RestoringConsole(std::unique_ptr<TerminalConsole> drawing)
+      : drawing_(std::move(drawing)) {}
+  ~RestoringConsole() override { Finish(); }
+
+  void Clear() override { drawing_->Clear(); }
+  void SetColor(int color) override { drawing_->SetColor(color); }
+  void MoveTo(int row, int column) override { drawing_->MoveTo(row, column); }
+  int row() const override { return drawing_->row(); }
+  int column() const override { return drawing_->column(); }
+  void Print(std::string_view text) override { drawing_->Print(text); }
+  void PrintLine(std::string_view text) override { drawing_->PrintLine(text); }
+  void Finish() override {
+    drawing_->Finish();
+    win32::RestoreConsoleOutput();
+  }
+
+ private:
+  std::unique_ptr<TerminalConsole> drawing_;
+};
+
+// The classic console: the screen is kept in memory and the rows that
+// changed are written to the console window's cells, from the window's top
+// row, with the colours as text attributes (blinking shows steady).
+class ClassicConsole : public TerminalConsole {
+ public:
+  ClassicConsole(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info)
+      : out_(out),
+        top_(info.srWindow.Top),
+        left_(info.srWindow.Left),
+        screen_(WindowRows(info), kScreenColumns),
+        drawn_(static_cast<size_t>(screen_.rows() * kScreenColumns)) {}
+  ~ClassicConsole() override { Finish(); }
+
+  void Clear() override {
+    screen_.Clear();
+    const DWORD cells = static_cast<DWORD>(screen_.rows() * kScreenColumns);
+    for (int row = 0; row < screen_.rows(); ++row) {
+      DWORD done;
+      const COORD start = {left_, static_cast<SHORT>(top_ + row)};
+      FillConsoleOutputCharacterW(out_, L' ', kScreenColumns, start, &done);
+      FillConsoleOutputAttribute(out_, kLightGrey, kScreenColumns, start, &done);
+    }
+    std::fill(drawn_.begin(), drawn_.begin() + cells, VirtualScreen::Cell{});
+    Draw();
+  }
+
+  void SetColor(int color) override { screen_.SetColor(color); }
+
+  void MoveTo(int row, int column) override {
+    screen_.MoveTo(row, column);
+    PlaceCursor();
+  }
+
+  int row() const override { return screen_.row(); }
+  int column() const override { return screen_.column(); }
+
+  void Print(std::string_view text) override {
+    screen_.Print(text);
+    Draw();
+  }
+
+  void PrintLine(std::string_view text) override {
+    screen_.PrintLine(text);
+    Draw();
+  }
+
+  void Finish() override {
+    if (finished_) return;
+    finished_ = true;
+    // The shell goes on at the start of the line below the cursor's.
+    const COORD below = {left_, static_cast<SHORT>(top_ + std::min(screen_.row(), screen_.rows() - 1))};
+    SetConsoleCursorPosition(out_, below);
+  }
+
+ private:
+  void Draw() {
+    std::vector<CHAR_INFO> line(kScreenColumns);
+    for (int row = 1; row <= screen_.rows(); ++row) {
+      bool changed = false;
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const VirtualScreen::Cell& cell = screen_.cell(row, column);
+        VirtualScreen::Cell& drawn = drawn_[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
+        if (cell.character != drawn.character || cell.color != drawn.color) changed = true;
+        drawn = cell;
+        line[static_cast<size_t>(column - 1)].Char.UnicodeChar =
+            static_cast<WCHAR>(Cp437ToCodePoint(cell.character));
+        line[static_cast<size_t>(column - 1)].Attributes = static_cast<WORD>(cell.color & 15);
+      }
+      if (!changed) continue;
+      SMALL_RECT region = {left_, static_cast<SHORT>(top_ + row - 1),
+                           static_cast<SHORT>(left_ + kScreenColumns - 1),
+                           static_cast<SHORT>(top_ + row - 1)};
+      WriteConsoleOutputW(out_, line.data(), {kScreenColumns, 1}, {0, 0}, &region);
+    }
+    PlaceCursor();
+  }
+
+  void PlaceCursor() {
+    const COORD at = {static_cast<SHORT>(left_ + screen_.column() - 1),
+                      static_cast<SHORT>(top_ + screen_.row() - 1)};
+    SetConsoleCursorPosition(out_, at);
+  }
+
+  HANDLE out_;
+  SHORT top_;
+  SHORT left_;
+  VirtualScreen screen_;
+  std::vector<VirtualScreen::Cell> drawn_;  // what the window shows
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> NewTerminalConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
+    return NewAnsiConsole(false, kScreenRows, WriteToLog);  // a log
+  }
+  win32::SaveConsoleOutput(true);
+  // No wrap at once in the last column: the drawing moves the cursor itself.
+  if (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                              DISABLE_NEWLINE_AUTO_RETURN)) {
+    SetConsoleOutputCP(CP_UTF8);
+    return std::make_unique<RestoringConsole>(
+        NewAnsiConsole(true, WindowRows(info), WriteToConsole));
+  }
+  win32::RestoreConsoleOutput();
+  win32::SaveConsoleOutput(false);
+  return std::make_unique<RestoringConsole>(std::make_unique<ClassicConsole>(out, info));
+}
+
+}  // namespace corvane
