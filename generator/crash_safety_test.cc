@@ -170,6 +170,33 @@ TEST_F(CrashSafetyTest, StoppedAtEveryWriteTheNextStartLeavesBeforeOrAfter) {
   }
 }
 
+// A dry run finishes a stopped run's journal in memory only: it shows the
+// run that would follow the finished journal, and leaves the directory, the
+// journal included, as it was.
+TEST_F(CrashSafetyTest, ADryRunFinishesAJournalInMemoryOnly) {
+  {
+    random = testing::ScriptedRandom(Draws());
+    auto view = NewCopyOnWriteFileSystem(*files);
+    GeneratorPlatform on_view{*view, screen, clock, random};
+    GeneratorRun run(on_view);
+    RunGenerator(run, GeneratorOptions{.force = true});
+    dir.Write(kJournalFileName, EncodeJournal(view->Changes()));
+  }
+  const Files stopped = Snapshot();
+  random = testing::ScriptedRandom(Draws());
+  GeneratorPlatform logged{*files, screen, clock, random, events};
+  RunGeneratorLocked(logged, GeneratorOptions{.force = true, .dryRun = true},
+                     [this](const std::string& line) { notes_.push_back(line); });
+  EXPECT_TRUE(Snapshot() == stopped);
+  EXPECT_FALSE(dir.Exists(kLockFileName));
+  // Slots 1 to 5 were settled by the journal's run, and slot 6 holds the
+  // Planet mission it made: the same draws now reach slot 1 and a Planet
+  // mission that must wait.
+  EXPECT_EQ(events.lines(),
+            std::vector<std::string>{"slot 1: creation skipped, the Planet mission in slot 6 "
+                                     "still has its target in the one Planet block"});
+}
+
 TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported) {
   Uninterrupted();
   Restore(before_);
