@@ -101,6 +101,17 @@ class CrashSafetyTest : public testing::GameFixture {
     ASSERT_NE(lock, nullptr);
   }
 
+  // A run stopped once its journal was on the disk, before any of it was
+  // applied.
+  void LeaveJournalOfAStoppedRun() {
+    random = testing::ScriptedRandom(Draws());
+    auto view = NewCopyOnWriteFileSystem(*files);
+    GeneratorPlatform on_view{*view, screen, clock, random};
+    GeneratorRun run(on_view);
+    RunGenerator(run, GeneratorOptions{.force = true});
+    dir.Write(kJournalFileName, EncodeJournal(view->Changes()));
+  }
+
   // The whole run, uninterrupted: its files and the number of its writes.
   int Uninterrupted() {
     testing::FaultyFileSystem counting(*files);
@@ -174,14 +185,7 @@ TEST_F(CrashSafetyTest, StoppedAtEveryWriteTheNextStartLeavesBeforeOrAfter) {
 // run that would follow the finished journal, and leaves the directory, the
 // journal included, as it was.
 TEST_F(CrashSafetyTest, ADryRunFinishesAJournalInMemoryOnly) {
-  {
-    random = testing::ScriptedRandom(Draws());
-    auto view = NewCopyOnWriteFileSystem(*files);
-    GeneratorPlatform on_view{*view, screen, clock, random};
-    GeneratorRun run(on_view);
-    RunGenerator(run, GeneratorOptions{.force = true});
-    dir.Write(kJournalFileName, EncodeJournal(view->Changes()));
-  }
+  LeaveJournalOfAStoppedRun();
   const Files stopped = Snapshot();
   random = testing::ScriptedRandom(Draws());
   GeneratorPlatform logged{*files, screen, clock, random, events};
@@ -200,16 +204,7 @@ TEST_F(CrashSafetyTest, ADryRunFinishesAJournalInMemoryOnly) {
 TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported) {
   Uninterrupted();
   Restore(before_);
-  // A run stopped once its journal was on the disk, before any of it was
-  // applied.
-  {
-    random = testing::ScriptedRandom(Draws());
-    auto view = NewCopyOnWriteFileSystem(*files);
-    GeneratorPlatform on_view{*view, screen, clock, random};
-    GeneratorRun run(on_view);
-    RunGenerator(run, GeneratorOptions{.force = true});
-    dir.Write(kJournalFileName, EncodeJournal(view->Changes()));
-  }
+  LeaveJournalOfAStoppedRun();
   // Meanwhile the game pays player 2 by itself and adds a message.
   const uint64_t credits = PlayerOffset(2) + player_field::kCredits;
   const uint8_t game_credits[6] = {0x90, 1, 2, 3, 4, 5};

@@ -15,29 +15,20 @@
 #include "common/startup.h"
 #include "platform/file_system.h"
 #include "platform/test_support.h"
+#include "tests/shell_run.h"
 
 namespace corvane {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Result;
 
 // Runs `command` in dir with standard input from `input` (a file of dir, or
 // /dev/null) and its output into files beside the game's. The locale is a
 // UTF-8 one unless the command sets LC_ALL itself.
 Result RunIn(const testing::TempDir& dir, const std::string& command,
              const std::string& input = "/dev/null") {
-  const std::string line = "cd '" + dir.path() + "' && export LC_ALL=C.UTF-8 && " + command +
-                           " < " + input + " > run.out 2> run.err";
-  const int raw = std::system(line.c_str());
-  Result result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = dir.ReadText("run.out");
-  result.err = dir.ReadText("run.err");
-  return result;
+  return testing::RunShell("cd '" + dir.path() + "' && export LC_ALL=C.UTF-8 && " + command,
+                           dir, input);
 }
 
 // A game directory as far as the programs can tell: a TWDATA.DAT that is not

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/test_support.h"
+#include "tests/shell_run.h"
 #include "common/counted_string.h"
 #include "common/host_files.h"
 #include "common/mission_file.h"
@@ -19,11 +20,7 @@
 namespace corvane {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Result;
 
 // Runs corvane-show with `arguments` from `dir`, its output into a directory
 // of its own, so that the game directory holds the game's files only. The
@@ -31,15 +28,9 @@ struct Result {
 Result Show(const testing::TempDir& dir, const std::string& arguments,
             const std::string& locale = "C.UTF-8") {
   testing::TempDir output;
-  const std::string line = "cd '" + dir.path() + "' && LC_ALL=" + locale + " " + SHOW_PROGRAM +
-                           " " + arguments +
-                           " > '" + output.path() + "/out' 2> '" + output.path() + "/err'";
-  const int raw = std::system(line.c_str());
-  Result result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = output.ReadText("out");
-  result.err = output.ReadText("err");
-  return result;
+  return testing::RunShell("cd '" + dir.path() + "' && LC_ALL=" + locale + " " + SHOW_PROGRAM +
+                               " " + arguments,
+                           output);
 }
 
 void MakeGame(const testing::TempDir& dir) {
