@@ -18,8 +18,10 @@ namespace {
 
 class Win32Keyboard : public TerminalKeyboard {
  public:
-  explicit Win32Keyboard(std::function<void()> refuse)
-      : refuse_(std::move(refuse)), in_(GetStdHandle(STD_INPUT_HANDLE)) {
+  // Typed keys come from the console as characters, whatever the code page;
+  // redirected bytes are read as `cp437` says.
+  Win32Keyboard(std::function<void()> refuse, bool cp437)
+      : refuse_(std::move(refuse)), in_(GetStdHandle(STD_INPUT_HANDLE)), decoder_(cp437) {
     DWORD mode;
     if (GetConsoleMode(in_, &mode)) {
       win32::SaveConsoleInput();
@@ -132,8 +134,9 @@ class BeepTone : public Tone {
 
 }  // namespace
 
-std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse) {
-  return std::make_unique<Win32Keyboard>(std::move(refuse));
+std::unique_ptr<TerminalKeyboard> NewTerminalKeyboard(std::function<void()> refuse,
+                                                      const TerminalOptions& options) {
+  return std::make_unique<Win32Keyboard>(std::move(refuse), options.cp437);
 }
 
 std::unique_ptr<Tone> NewTerminalTone() { return std::make_unique<BeepTone>(); }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/ansi_console.h"
@@ -32,6 +33,11 @@ int WindowRows(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 void WriteToLog(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+}
+
+void WriteToError(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
 }
 
 void WriteToConsole(std::string_view bytes) {
@@ -60,6 +66,7 @@ class RestoringConsole : public TerminalConsole {
   int column() const override { return drawing_->column(); }
   void Print(std::string_view text) override { drawing_->Print(text); }
   void PrintLine(std::string_view text) override { drawing_->PrintLine(text); }
+  void Event(std::string_view line) override { drawing_->Event(line); }
   void Finish() override {
     drawing_->Finish();
     win32::RestoreConsoleOutput();
@@ -74,8 +81,9 @@ class RestoringConsole : public TerminalConsole {
 // row, with the colours as text attributes (blinking shows steady).
 class ClassicConsole : public TerminalConsole {
  public:
-  ClassicConsole(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info)
-      : out_(out),
+  ClassicConsole(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, bool verbose)
+      : verbose_(verbose),
+        out_(out),
         top_(info.srWindow.Top),
         left_(info.srWindow.Left),
         screen_(WindowRows(info), kScreenColumns),
@@ -115,6 +123,11 @@ class ClassicConsole : public TerminalConsole {
     Draw();
   }
 
+  // Event lines go to standard error, and only when asked for.
+  void Event(std::string_view line) override {
+    if (verbose_) WriteToError(std::string(line) + "\n");
+  }
+
   void Finish() override {
     if (finished_) return;
     finished_ = true;
@@ -152,6 +165,7 @@ class ClassicConsole : public TerminalConsole {
     SetConsoleCursorPosition(out_, at);
   }
 
+  bool verbose_;
   HANDLE out_;
   SHORT top_;
   SHORT left_;
@@ -162,24 +176,31 @@ class ClassicConsole : public TerminalConsole {
 
 }  // namespace
 
-std::unique_ptr<TerminalConsole> NewTerminalConsole() {
+std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
-    return NewAnsiConsole(false, kScreenRows, WriteToLog);  // a log
+    return NewAnsiConsole(false, kScreenRows, WriteToLog, options, WriteToError);  // a log
   }
   win32::SaveConsoleOutput(true);
   // No wrap at once in the last column: the drawing moves the cursor itself.
   if (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                               DISABLE_NEWLINE_AUTO_RETURN)) {
-    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleOutputCP(options.cp437 ? 437 : CP_UTF8);
     return std::make_unique<RestoringConsole>(
-        NewAnsiConsole(true, WindowRows(info), WriteToConsole));
+        NewAnsiConsole(true, WindowRows(info), WriteToConsole, options, WriteToError));
   }
   win32::RestoreConsoleOutput();
   win32::SaveConsoleOutput(false);
-  return std::make_unique<RestoringConsole>(std::make_unique<ClassicConsole>(out, info));
+  return std::make_unique<RestoringConsole>(
+      std::make_unique<ClassicConsole>(out, info, options.verbose));
+}
+
+bool LocaleWantsCp437() {
+  // Windows has no locale of the POSIX kind: a console (or the console of a
+  // BBS door) set to code page 437 asks for its bytes.
+  return GetConsoleOutputCP() == 437;
 }
 
 }  // namespace corvane
