@@ -85,7 +85,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     MissionEntry entry;
     entry.slot = slot;
     entry.record = record;
-    entry.kind = KindName(record);
+    entry.kind = ReportKindName(record);
     entry.recipientName = PlayerNameOrEmpty(twdata, record.recipient);
     const int s = TargetSector(record);
     if (record.missionType == kSearchAndDestroy &&
@@ -167,7 +167,7 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
 
 }  // namespace
 
-std::string KindName(const MissionRecord& record) {
+std::string ReportKindName(const MissionRecord& record) {
   if (record.missionType == kSearchAndDestroy) {
     switch (record.missionSubType) {
       case kFerrengi: return "Ferrengi";

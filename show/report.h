@@ -87,7 +87,7 @@ struct Report {
 Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options);
 
 // The kind of a record by the names the editor shows.
-std::string KindName(const MissionRecord& record);
+std::string ReportKindName(const MissionRecord& record);
 
 // A plain sentence on a verdict; empty for kSound.
 std::string VerdictText(RecordVerdict verdict);
