@@ -32,9 +32,10 @@ MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
   return m;
 }
 
-// The game's TWDATA.DAT is never shorter than the fields the programs use.
+// The game's TWDATA.DAT reaches past every field the programs use, the
+// port table entry of sector 255 the last.
 GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {
-  dir.Write(kTwDataFileName, Bytes(kTwDataMinimumLength, 0));
+  dir.Write(kTwDataFileName, Bytes(PortTableOffset(255) + 2, 0));
 }
 
 std::unique_ptr<File> GameFixture::Open(const std::string& name) const {

@@ -71,7 +71,7 @@ TEST_F(GeneratorTest, FirstRunMakesTheFilesAndShowsItsScreen) {
   EXPECT_EQ(missions[49 * 60 + 44], 2);
   EXPECT_EQ(missions[3010], 25);
   EXPECT_EQ(run->parameters, DefaultParameterRecord());
-  EXPECT_EQ(dir.Read("TWData.Dat"), Bytes(kTwDataMinimumLength, 0));
+  EXPECT_EQ(dir.Read("TWData.Dat"), Bytes(PortTableOffset(255) + 2, 0));
 }
 
 TEST_F(GeneratorTest, AValidFileIsUsedAsFound) {
