@@ -250,6 +250,22 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
     w.Own("  ").Game(ShownAnnouncement(line, report)).End();
   }
 
+  Heading(w, "Missions lately completed (the last " + std::to_string(report.completions.size()) +
+                 ")");
+  if (report.completions.empty()) w.Color(kText).Own("  none").End();
+  for (const CompletionEntry& c : report.completions) {
+    w.Color(kSlot).Own("  ").Data(RealDate(c.date, report) + " " + c.time).Own("  paid ");
+    if (c.recipient == 0) {
+      w.Own("a public mission's destroyer");
+    } else {
+      w.Data(Recipient(c.recipient, c.recipientName));
+    }
+    w.Own(": ").Game(c.what).End();
+    w.Color(kText).Own("    " + std::to_string(c.experience) + " experience, " +
+                       std::to_string(c.alignment) + " alignment, " +
+                       std::to_string(c.credits) + " credits").End();
+  }
+
   if (players) {
     Heading(w, "Players (" + std::to_string(report.players.size()) + " active)");
     w.Color(kText).Own("   # " + std::string(41, ' ').replace(0, 4, "name") +

@@ -136,6 +136,10 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "  The Federation sent this universal subspace message on 2026-12-12 :\n"
             "  Zyra DESTROYED Ping•!\n"
             "\n"
+            "Missions lately completed (the last 1)\n"
+            "  2026-12-12 02:30:15 PM  paid #3 Käl: Thank you for destroying Zed!\n"
+            "    250 experience, 40 alignment, 55000 credits\n"
+            "\n"
             "Players (2 active)\n"
             "   # name                                      experience alignment     credits\n"
             "   2 Zyra                                             200       -20        3000\n"
@@ -492,6 +496,10 @@ TEST_F(ShowTest, ThePaidDestroyerOfAPublicMissionIsNamed) {
                           "\x1b[0m\x1b[1m\x1b[33m    Thank you for destroying Axia Najapi!"),
             std::string::npos) << bulletin;
   EXPECT_NE(bulletin.find("paid 101 experience, 351 alignment, 352220 credits"), std::string::npos);
+  const std::string text = RenderText(report, {}, false);
+  EXPECT_NE(text.find("  2026-12-12 02:30:15 PM  paid #2 Zyra: Thank you for destroying Axia "
+                      "Najapi!\n    101 experience, 351 alignment, 352220 credits\n"),
+            std::string::npos) << text;
 }
 
 }  // namespace
