@@ -143,8 +143,7 @@ void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   std::unique_ptr<File> file = files.OpenOrCreate(create_as);
-  file->Write(file->Size(),
-              std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  file->Append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   file->Close();
 }
 

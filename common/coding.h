@@ -33,6 +33,22 @@ inline int32_t GetInt32(const uint8_t* p) {
       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Unsigned integers of `Width` bytes (1 to 8), for our own files' lengths and
+// offsets.
+template <int Width>
+inline void PutFixed(uint8_t* p, uint64_t value) {
+  static_assert(Width >= 1 && Width <= 8);
+  for (int i = 0; i < Width; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+template <int Width>
+inline uint64_t GetFixed(const uint8_t* p) {
+  static_assert(Width >= 1 && Width <= 8);
+  uint64_t value = 0;
+  for (int i = 0; i < Width; ++i) value |= uint64_t{p[i]} << (8 * i);
+  return value;
+}
+
 }  // namespace corvane
 
 #endif  // CORVANE_COMMON_CODING_H_

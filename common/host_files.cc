@@ -6,6 +6,7 @@
 
 #include "common/coding.h"
 #include "common/counted_string.h"
+#include "platform/error.h"
 
 namespace corvane {
 namespace {
@@ -16,7 +17,29 @@ int16_t ReadInt16At(File& file, uint64_t offset) {
   return GetInt16(bytes);
 }
 
-void WriteInt16At(File& file, uint64_t offset, int16_t value) {
+// TWDATA.DAT is written only where the game's file already has bytes: a
+// file too short for a field is not the game's whole file, and growing it
+// would make up the rest.
+void WriteInPlace(File& twdata, uint64_t offset, std::span<const uint8_t> bytes) {
+  const uint64_t length = twdata.Size();
+  if (offset > length || bytes.size() > length - offset) {
+    throw Error(ErrorKind::kCorrupt, twdata.name() + ": " + std::to_string(length) +
+                                         " bytes long, too short for a field of " +
+                                         std::to_string(bytes.size()) + " bytes at offset " +
+                                         std::to_string(offset));
+  }
+  twdata.Write(offset, bytes);
+}
+
+void WriteInt16At(File& twdata, uint64_t offset, int16_t value) {
+  uint8_t bytes[2];
+  PutInt16(bytes, value);
+  WriteInPlace(twdata, offset, bytes);
+}
+
+// The Ferrengi and alien blocks are written whole even where the game's file
+// ends before them.
+void WriteBlockInt16(File& file, uint64_t offset, int16_t value) {
   uint8_t bytes[2];
   PutInt16(bytes, value);
   file.Write(offset, bytes);
@@ -90,7 +113,7 @@ Real48 ReadPlayerCredits(File& twdata, int p) {
 }
 
 void WritePlayerCredits(File& twdata, int p, const Real48& value) {
-  twdata.Write(PlayerOffset(p) + player_field::kCredits, value);
+  WriteInPlace(twdata, PlayerOffset(p) + player_field::kCredits, value);
 }
 
 uint64_t SectorOffset(int s) {
@@ -124,7 +147,7 @@ void WritePortTableValue(File& twdata, int s, int16_t value) {
 }
 
 void WritePlanetNames(File& twdata, const std::string& name, const std::string& owner_name) {
-  twdata.Write(planet_field::kName, TwoNames(name, owner_name, planet_field::kNameCapacity));
+  WriteInPlace(twdata, planet_field::kName, TwoNames(name, owner_name, planet_field::kNameCapacity));
 }
 
 void WritePlanetWord(File& twdata, uint64_t field, int16_t value) {
@@ -157,7 +180,7 @@ void WriteFerrengiBlock(File& ferrengi, const FerrengiRecord& record) {
   const int16_t numbers[] = {record.sector,    record.fighters,  0, 0, 0,
                              record.recipient, record.recipient, record.recipient, 2};
   for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteInt16At(ferrengi, kBlock + 52 + 2 * i, numbers[i]);
+    WriteBlockInt16(ferrengi, kBlock + 52 + 2 * i, numbers[i]);
   }
 }
 
@@ -174,7 +197,7 @@ void WriteAlienBlock(File& aliens, const AlienRecord& record) {
   aliens.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
   const int16_t numbers[] = {record.sector, 1, 4, 0, record.fighters, 0, 0, 0, 0};
   for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteInt16At(aliens, kBlock + 52 + 2 * i, numbers[i]);
+    WriteBlockInt16(aliens, kBlock + 52 + 2 * i, numbers[i]);
   }
   aliens.Write(kBlock + 70, record.credits);
 }

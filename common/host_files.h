@@ -1,8 +1,11 @@
 // The fields of the game's TWDATA.DAT, FERRENGI.DAT and ALIENS.DAT that the
 // programs read and write, each a named operation at its fixed offset. Nothing
 // is cached: every call reads or writes the file. Reads beyond the end of a
-// file give zero bytes, so a missing player counts as inactive and missing
-// fighters as destroyed; writes beyond the end extend the file.
+// file give zero bytes, so a missing player counts as inactive. Writes to
+// TWDATA.DAT beyond its end are refused (Error kCorrupt): the game's file is
+// never shorter than its fields, and growing a short one would make up the
+// rest. The Ferrengi and alien blocks are written whole, extending a file
+// that ends before them.
 #ifndef CORVANE_COMMON_HOST_FILES_H_
 #define CORVANE_COMMON_HOST_FILES_H_
 
@@ -90,8 +93,13 @@ constexpr uint64_t kSector = 202090;
 constexpr uint64_t kPlayer = 202094;
 static_assert(kOwnerName == kName + kNameCapacity + 1);
 static_assert(kAmount1 + 6 * 2 == kZeroWord);
-static_assert(kPlayer + 2 == kBlock + 118);
+constexpr uint64_t kBlockSize = 118;
+static_assert(kPlayer + 2 == kBlock + kBlockSize);
 }  // namespace planet_field
+
+// The shortest TWDATA.DAT the generator works on: up to the end of the
+// planet block, the last block of the game's that it reads and writes whole.
+constexpr uint64_t kTwDataMinimumLength = planet_field::kBlock + planet_field::kBlockSize;
 
 struct PlanetBlock {
   std::string name;

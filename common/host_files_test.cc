@@ -6,6 +6,7 @@
 
 #include "common/host_files.h"
 #include "common/real48.h"
+#include "platform/error.h"
 #include "platform/test_support.h"
 
 namespace corvane {
@@ -196,15 +197,30 @@ TEST(HostBlocks, FerrengiAndAlienBlocksAndTheirClearing) {
   }
 }
 
-TEST(HostBlocks, WriteBeyondTheEndExtendsTheFile) {
+// A TWDATA.DAT too short for a field is not the game's whole file: the write
+// is refused, naming the file, rather than growing it with made-up bytes.
+// The Ferrengi and alien blocks are written whole even where the file ends.
+TEST(HostBlocks, WritesBeyondTheEndGrowOnlyTheShipFiles) {
   testing::TempDir dir;
+  dir.Write("TWData.Dat", Bytes(51261, 0));
   auto fs = NewDirectoryFileSystem(dir.path());
-  auto twdata = fs->OpenOrCreate("TWData.Dat");
-  WriteSectorFighters(*twdata, 255, 77);
+  auto twdata = fs->OpenExisting("TWData.Dat");
+  WriteSectorFighters(*twdata, 254, 77);
+  try {
+    WriteSectorFighters(*twdata, 255, 77);  // bytes 51260 and 51261
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
+    EXPECT_STREQ(e.what(), "TWData.Dat: 51261 bytes long, too short for a field of 2 bytes at offset 51260");
+  }
   const Bytes bytes = dir.Read("TWData.Dat");
-  ASSERT_EQ(bytes.size(), 51262u);
-  EXPECT_EQ(bytes[51260], 77);
-  EXPECT_EQ(bytes[0], 0);
+  ASSERT_EQ(bytes.size(), 51261u);
+  EXPECT_EQ(bytes[51260 - 126], 77);
+
+  FerrengiRecord ferrengi;
+  ferrengi.name = "Vuji";
+  WriteFerrengiBlock(*fs->OpenOrCreate("Ferrengi.Dat"), ferrengi);
+  EXPECT_EQ(dir.Read("Ferrengi.Dat").size(), ferrengi_field::kBlock + ferrengi_field::kBlockSize);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/host_files.h"
+#include "common/subspace.h"
 #include "platform/error.h"
 
 namespace corvane {
@@ -38,6 +40,20 @@ void GameFiles::Close() {
   for (File* file : {messages.get(), missions.get(), twdata.get(), ferrengi.get(), aliens.get()}) {
     if (file != nullptr) file->Close();
   }
+}
+
+std::vector<std::string> HostFileProblems(GameFiles& game) {
+  std::vector<std::string> problems;
+  const uint64_t twdata = game.twdata->Size();
+  if (twdata < kTwDataMinimumLength) {
+    problems.push_back(game.twdata->name() + ": " + std::to_string(twdata) +
+                       " bytes long, shorter than the " + std::to_string(kTwDataMinimumLength) +
+                       " bytes of the game's fields that the programs use");
+  }
+  if (const std::string partial = PartialMessage(*game.messages); !partial.empty()) {
+    problems.push_back(partial);
+  }
+  return problems;
 }
 
 void ShowBanner(Console& console) {

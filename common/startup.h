@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -56,6 +57,12 @@ void CheckGameDirectory(FileSystem& files, std::string_view directory);
 // opens or creates any, it makes sure that no name matches several files:
 // writing into the wrong one of two could damage the game.
 GameFiles OpenGameFiles(FileSystem& files);
+
+// What makes the game's files unfit for a run, one line each naming the
+// file: a TWDATA.DAT shorter than the fields the programs use, a TWSMF.DAT
+// that is not whole messages (a message cut short, or bytes of another
+// program's: ours would not line up with the game's). Empty when none.
+std::vector<std::string> HostFileProblems(GameFiles& game);
 
 // Clears the screen and prints the two banner lines.
 void ShowBanner(Console& console);

@@ -60,7 +60,20 @@ void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
                          int16_t recipient, int16_t first_line_flag) {
   const MessageBytes bytes =
       EncodeSubspaceMessage(text, recipient, first_line_flag, clock.Now());
-  messages.Write(messages.Size(), bytes);
+  if (const std::string partial = PartialMessage(messages); !partial.empty()) {
+    throw Error(ErrorKind::kCorrupt, partial);
+  }
+  messages.Append(bytes);
+}
+
+std::string PartialMessage(File& messages) {
+  const uint64_t length = messages.Size();
+  const uint64_t over = length % message_field::kSize;
+  if (over == 0) return "";
+  return messages.name() + ": " + std::to_string(length) + " bytes long, not whole messages of " +
+         std::to_string(message_field::kSize) + " bytes: the last one lacks " +
+         std::to_string(message_field::kSize - over) +
+         " bytes; no message is added until it is mended";
 }
 
 SubspaceMessage DecodeSubspaceMessage(const MessageBytes& bytes) {

@@ -47,10 +47,17 @@ MessageBytes EncodeSubspaceMessage(std::string_view text, int16_t recipient,
                                    int16_t first_line_flag, const LocalTime& time);
 
 // Appends the record of one line at the end of the file, stamped with one
-// reading of the clock. A text over 160 characters is an error (kInvalid)
-// before anything is written.
+// reading of the clock. A text over 160 characters is an error (kInvalid),
+// and so is a file that is not whole records (kCorrupt, as PartialMessage
+// says), before anything is written.
 void SendSubspaceMessage(File& messages, Clock& clock, std::string_view text,
                          int16_t recipient, int16_t first_line_flag);
+
+// "" when the file is whole records; otherwise a line naming the file, its
+// length and the bytes of the last record it lacks. The partial record is
+// left as it is: it may be one the game is still writing, and only the
+// sysop can tell what else it is.
+std::string PartialMessage(File& messages);
 
 // One record as it stands in the file, for reading the messages back.
 struct SubspaceMessage {

@@ -98,19 +98,19 @@ TEST(SubspaceMessage, ColorCodes) {
   }
 }
 
-TEST(SubspaceMessage, AppendsAtTheEndWhateverTheLength) {
+TEST(SubspaceMessage, AppendsWholeRecordsAtTheEnd) {
   testing::TempDir dir;
-  dir.Write("TWSMF.DAT", Bytes{0xAA, 0xBB, 0xCC});  // not a multiple of 186
+  dir.Write("TWSMF.DAT", Bytes(186, 0xAA));
   auto fs = NewDirectoryFileSystem(dir.path());
   auto file = fs->OpenOrCreate("TWSMF.Dat");
   testing::FixedClock clock;
   for (const char* text : {"one", "two", "three"}) SendSubspaceMessage(*file, clock, text, 5, 0);
   const Bytes bytes = dir.Read("TWSMF.DAT");
-  ASSERT_EQ(bytes.size(), 3u + 558u);
-  EXPECT_EQ(bytes[2], 0xCC);
-  EXPECT_EQ(bytes[3], 3);
-  EXPECT_EQ(bytes[3 + 186 + 1], 't');
-  EXPECT_EQ(bytes[3 + 372], 5);
+  ASSERT_EQ(bytes.size(), 186u + 558u);
+  EXPECT_EQ(bytes[185], 0xAA);
+  EXPECT_EQ(bytes[186], 3);
+  EXPECT_EQ(bytes[186 + 186 + 1], 't');
+  EXPECT_EQ(bytes[186 + 372], 5);
 
   try {
     SendSubspaceMessage(*file, clock, std::string(161, 'x'), 5, 0);
@@ -118,7 +118,28 @@ TEST(SubspaceMessage, AppendsAtTheEndWhateverTheLength) {
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kInvalid);
   }
-  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 561u);  // nothing written
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 744u);  // nothing written
+}
+
+// A file that is not whole records (a message cut short, or another
+// program's bytes) gets no message: ours would not line up with the game's.
+TEST(SubspaceMessage, NothingIsAppendedToAFileOfPartialRecords) {
+  testing::TempDir dir;
+  dir.Write("TWSMF.DAT", Bytes(186 + 3, 0xAA));
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenOrCreate("TWSMF.DAT");
+  testing::FixedClock clock;
+  EXPECT_EQ(PartialMessage(*file),
+            "TWSMF.DAT: 189 bytes long, not whole messages of 186 bytes: the last one lacks 183 "
+            "bytes; no message is added until it is mended");
+  try {
+    SendSubspaceMessage(*file, clock, "one", 5, 0);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
+    EXPECT_EQ(e.what(), PartialMessage(*file));
+  }
+  EXPECT_EQ(dir.Read("TWSMF.DAT"), Bytes(189, 0xAA));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ void RunEditor(EditorRun& run) {
                                       kEditorBlankExperience);
     const std::string backup = MissionsBackupWarning(run.files);
     if (!backup.empty()) run.report(backup);
+    // The editor writes none of the game's files: it goes on, and says so.
+    for (const std::string& problem : HostFileProblems(run.files)) run.report(problem);
   }
   console.SetColor(kLightBlue);
   console.PrintLine("Counting Players...");

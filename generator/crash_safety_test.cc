@@ -201,6 +201,8 @@ TEST_F(CrashSafetyTest, ADryRunFinishesAJournalInMemoryOnly) {
                                      "still has its target in the one Planet block"});
 }
 
+// What the game appended since the stop stays, and the run's messages go
+// after it.
 TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported) {
   Uninterrupted();
   Restore(before_);
@@ -215,7 +217,11 @@ TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported)
   const Bytes twdata = dir.Read("TWData.Dat");
   EXPECT_EQ(Bytes(twdata.begin() + static_cast<long>(credits), twdata.begin() + static_cast<long>(credits) + 6),
             Bytes(std::begin(game_credits), std::end(game_credits)));
-  EXPECT_EQ(dir.Read("TWSMF.Dat"), game_messages);
+  Bytes messages = game_messages;
+  const Bytes& ours = after_["TWSMF.Dat"];
+  messages.insert(messages.end(), ours.begin() + static_cast<long>(before_["TWSMF.Dat"].size()),
+                  ours.end());
+  EXPECT_EQ(dir.Read("TWSMF.Dat"), messages);
   EXPECT_EQ(dir.Read("Missions.Dat"), after_["Missions.Dat"]);
   EXPECT_EQ(dir.Read("Ferrengi.Dat"), after_["Ferrengi.Dat"]);
   std::string all;
@@ -224,8 +230,6 @@ TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported)
   EXPECT_NE(all.find("TWData.Dat: 10 bytes at offset " + std::to_string(credits - 4) +
                      " were changed by the game since the run; left alone"),
             std::string::npos)
-      << all;
-  EXPECT_NE(all.find("TWSMF.Dat: the file was changed by the game since the run"), std::string::npos)
       << all;
   EXPECT_FALSE(dir.Exists(kJournalFileName));
 }

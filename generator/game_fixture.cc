@@ -32,7 +32,10 @@ MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
   return m;
 }
 
-GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {}
+// The game's TWDATA.DAT is never shorter than the fields the programs use.
+GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {
+  dir.Write(kTwDataFileName, Bytes(kTwDataMinimumLength, 0));
+}
 
 std::unique_ptr<File> GameFixture::Open(const std::string& name) const {
   return files->OpenOrCreate(name);

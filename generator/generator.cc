@@ -9,6 +9,7 @@
 #include "generator/creation.h"
 #include "generator/evaluation.h"
 #include "generator/run_log.h"
+#include "platform/error.h"
 
 namespace corvane {
 
@@ -44,6 +45,11 @@ void ClearSlot(GeneratorRun& run, int slot) {
 void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   Console& console = run.platform.console;
   run.files = OpenGameFiles(run.platform.files);
+  if (const std::vector<std::string> problems = HostFileProblems(run.files); !problems.empty()) {
+    std::string all;
+    for (const std::string& problem : problems) all += (all.empty() ? "" : "; ") + problem;
+    throw Error(ErrorKind::kCorrupt, all);
+  }
   ShowBanner(console);
   run.parameters = CheckMissionFile(run.platform.files, run.files, console,
                                     kGeneratorBlankExperience);

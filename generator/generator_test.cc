@@ -71,7 +71,7 @@ TEST_F(GeneratorTest, FirstRunMakesTheFilesAndShowsItsScreen) {
   EXPECT_EQ(missions[49 * 60 + 44], 2);
   EXPECT_EQ(missions[3010], 25);
   EXPECT_EQ(run->parameters, DefaultParameterRecord());
-  EXPECT_EQ(dir.Read("TWData.Dat").size(), 0u);
+  EXPECT_EQ(dir.Read("TWData.Dat"), Bytes(kTwDataMinimumLength, 0));
 }
 
 TEST_F(GeneratorTest, AValidFileIsUsedAsFound) {
@@ -264,7 +264,7 @@ TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {
   dir.Write("aliens.dat", Bytes{2});
   const std::string error = Run("FORCE");
   EXPECT_NE(error.find("ALIENS.DAT, aliens.dat"), std::string::npos) << error;
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ALIENS.DAT", "aliens.dat"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ALIENS.DAT", "TWData.Dat", "aliens.dat"}));
 }
 
 TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
@@ -282,6 +282,7 @@ TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
+    dir.Write("TWData.Dat", Bytes(kTwDataMinimumLength, 0));
     auto real = NewDirectoryFileSystem(dir.path());
     testing::FaultyFileSystem faulty(*real);
     faulty.FailOn(c.fault, c.file, c.successes);

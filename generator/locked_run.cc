@@ -6,31 +6,59 @@
 
 namespace corvane {
 
+namespace {
+
+// One run on a view of the game's files, its event lines kept back until
+// its changes are made.
+struct RunOnView {
+  RunOnView(GeneratorPlatform& platform, const GeneratorOptions& options)
+      : view(NewCopyOnWriteFileSystem(platform.files)),
+        on_view{*view, platform.console, platform.clock, platform.random, events},
+        run(on_view) {
+    RunGenerator(run, options);
+  }
+
+  std::unique_ptr<CopyOnWriteFileSystem> view;
+  HeldEvents events;
+  GeneratorPlatform on_view;
+  GeneratorRun run;
+};
+
+}  // namespace
+
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
                         const Report& report, double patience) {
   if (options.dryRun) {
     // Changes nothing, the lock file and a stopped run's journal included:
     // the journal is finished in the view, as the next real run will first
     // finish it.
-    const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(platform.files);
-    FinishJournal(*view, report);
-    GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random,
-                              platform.events};
-    GeneratorRun run(on_view);
-    RunGenerator(run, options);
+    const std::unique_ptr<CopyOnWriteFileSystem> finished = NewCopyOnWriteFileSystem(platform.files);
+    FinishJournal(*finished, report);
+    GeneratorPlatform on_finished{*finished, platform.console, platform.clock, platform.random,
+                                  platform.events};
+    const RunOnView dry(on_finished, options);
+    dry.events.SendTo(platform.events);
     return;
   }
   const std::unique_ptr<FileLock> lock =
       TakeMissionFile(platform.files, platform.console, platform.clock, report, patience);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
-  const std::unique_ptr<CopyOnWriteFileSystem> view = NewCopyOnWriteFileSystem(platform.files);
-  GeneratorPlatform on_view{*view, platform.console, platform.clock, platform.random,
-                            platform.events};
-  GeneratorRun run(on_view);
-  RunGenerator(run, options);
-  CommitView(platform.files, *view, report);
-  const std::string backup = MissionsBackupWarning(run.files);
-  if (!backup.empty()) report(backup);
+  for (int attempt = 1;; ++attempt) {
+    RunOnView made(platform, options);
+    const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);
+    if (commit.applied) {
+      made.events.SendTo(platform.events);
+      const std::string backup = MissionsBackupWarning(made.run.files);
+      if (!backup.empty()) report(backup);
+      return;
+    }
+    if (attempt == kRunAttempts) {
+      throw Error(ErrorKind::kIo, commit.changedFile + ": the game kept writing where the run read, " +
+                                      std::to_string(kRunAttempts) +
+                                      " runs in a row; the run changed nothing");
+    }
+    report(commit.changedFile + ": the game wrote there during the run; the run is made again");
+  }
 }
 
 }  // namespace corvane

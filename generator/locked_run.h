@@ -13,11 +13,18 @@
 
 namespace corvane {
 
+// How many times a run is made while the game keeps writing where it reads.
+inline constexpr int kRunAttempts = 5;
+
 // Takes the mission file's lock (Error when another run still holds it after
 // `patience` seconds), finishes what a stopped run left, runs the generator
-// on a view of platform.files and commits the view. An error before the
-// commit leaves the game's files as they were. A dry run takes no lock and
-// commits nothing: the directory stays as it was, byte for byte.
+// on a view of platform.files and commits the view. When the game wrote
+// meanwhile where the run read or was to write, nothing is changed and the
+// run is made again on a fresh view, up to kRunAttempts times; then Error.
+// The run's event lines reach platform.events only once its changes are
+// made. An error before the commit leaves the game's files as they were. A
+// dry run takes no lock and commits nothing: the directory stays as it was,
+// byte for byte.
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
                         const Report& report, double patience = kLockPatienceSeconds);
 

@@ -21,13 +21,15 @@ namespace {
 constexpr int16_t kInt16Min = std::numeric_limits<int16_t>::min();
 constexpr int16_t kInt16Max = std::numeric_limits<int16_t>::max();
 
-// Experience or alignment after a reward, from the exact sum. The game's
-// fields are 16 bits wide; only a negative reward, which no program of ours
-// makes, could take the sum below them, and it then stops at the bottom
-// instead of wrapping round to a large positive value.
+// Experience or alignment after a reward, from the exact sum. The cap holds
+// back only what a reward raises: a standing the game already put above it
+// stays where it is, never lowered by a reward. The game's fields are 16 bits
+// wide; only a negative reward (the editor allows one) could take the sum
+// below them, and it then stops at the bottom instead of wrapping round.
 int16_t RewardedStanding(int16_t current, int16_t reward) {
   const int32_t sum = int32_t{current} + int32_t{reward};
-  return static_cast<int16_t>(std::clamp<int32_t>(sum, kInt16Min, kStandingCap));
+  if (reward > 0) return static_cast<int16_t>(std::max<int32_t>(current, std::min(sum, kStandingCap)));
+  return static_cast<int16_t>(std::max<int32_t>(sum, kInt16Min));
 }
 
 // A half goes to the even neighbour whatever rounding mode the process runs
@@ -40,12 +42,15 @@ double RoundHalfToEven(double x) {
   return std::fmod(below, 2) == 0 ? below : below + 1;
 }
 
-// The credits are a whole number within the signed 32-bit range; a balance
-// beyond it stops at the nearer end.
+// The credits are a whole number within the signed 32-bit range; a sum
+// beyond it stops at the nearer end. A balance the game already holds above
+// that range gets the reward added exactly (the 6-byte real holds it):
+// a reward never takes credits away.
 double NewCreditBalance(double credits, int32_t reward) {
   const double balance = RoundHalfToEven(credits + reward);
-  return std::clamp(balance, double{std::numeric_limits<int32_t>::min()},
-                    double{std::numeric_limits<int32_t>::max()});
+  constexpr double kTop = std::numeric_limits<int32_t>::max();
+  if (credits > kTop) return balance;
+  return std::clamp(balance, double{std::numeric_limits<int32_t>::min()}, kTop);
 }
 
 void PayPlayer(GeneratorRun& run, int p) {

@@ -84,17 +84,17 @@ TEST_F(RunLogTest, ABusyRunAndItsDryRun) {
             "\n"
             "Counting Players...\n"
             "Analyzing Missions...\n"
+            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
+            "Analyzing Missions... 4   Chosen player nonexistent--Terminating Mission 4\n"
+            "Creating New Mission...\n"
+            "Done──One Mission initialized.\n"
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
-            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
-            "Analyzing Missions... 4   Chosen player nonexistent--Terminating Mission 4\n"
             "slot 4: terminated, recipient not an active player (type 1, subtype 1, recipient 7)\n"
             "slot 5: completed Fighters, nobody paid\n"
-            "Creating New Mission...\n"
             "slot 6: created Fighters for player 3 Old Marek, sector 134, 6 days, "
-            "101 exp, 51 align, 352220 cr\n"
-            "Done──One Mission initialized.\n";
+            "101 exp, 51 align, 352220 cr\n";
   const auto untouched = Snapshot();
   for (bool dry_run : {true, false}) {
     SCOPED_TRACE(dry_run ? "dry run" : "real run");

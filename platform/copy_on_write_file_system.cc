@@ -1,6 +1,7 @@
 // The copy-on-write view. A file the view has touched is a node: the
-// directory's file it came from (if any), opened for reading, and the ranges
-// written over it, kept as disjoint extents merged as they grow.
+// directory's file it came from (if any), opened for reading, the ranges
+// written over it and the ranges of it the run saw, each kept as disjoint
+// extents merged as they grow.
 #include "platform/copy_on_write_file_system.h"
 
 #include <algorithm>
@@ -27,46 +28,21 @@ ChangeStep Step(ChangeStep::Kind kind, std::string name, std::string to = {}, ui
   return step;
 }
 
-struct Node {
-  std::string base_name;        // empty: the view created the file
-  std::unique_ptr<File> base;   // the directory's file, for reading
-  uint64_t base_size = 0;       // its length when the view opened it
-  uint64_t size = 0;            // the length in the view
-  std::map<uint64_t, Bytes> extents;  // offset -> bytes written there
-
-  size_t Read(uint64_t offset, std::span<uint8_t> out) {
-    if (offset >= size) return 0;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size - offset));
-    size_t from_base = 0;
-    if (offset < base_size) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(n, base_size - offset));
-      from_base = base->Read(offset, out.first(want));  // short if the file shrank
-    }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_base),
-              out.begin() + static_cast<std::ptrdiff_t>(n), 0);
-    auto it = extents.upper_bound(offset);
-    if (it != extents.begin()) --it;
-    for (; it != extents.end() && it->first < offset + n; ++it) {
-      const uint64_t lo = std::max(it->first, offset);
-      const uint64_t hi = std::min<uint64_t>(it->first + it->second.size(), offset + n);
-      if (lo >= hi) continue;
-      std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(lo - it->first), hi - lo,
-                  out.begin() + static_cast<std::ptrdiff_t>(lo - offset));
-    }
-    return n;
-  }
-
-  void Write(uint64_t offset, std::span<const uint8_t> data) {
+// Disjoint byte ranges by offset, merged where they touch.
+class Ranges {
+ public:
+  // Puts `data` at `offset`, over whatever was there.
+  void Overwrite(uint64_t offset, std::span<const uint8_t> data) {
     if (data.empty()) return;
     uint64_t start = offset;
     uint64_t end = offset + data.size();
-    // The extents this write touches or adjoins become one.
-    auto first = extents.upper_bound(offset);
-    if (first != extents.begin() && std::prev(first)->first + std::prev(first)->second.size() >= offset) {
+    // The ranges this one touches or adjoins become one.
+    auto first = ranges_.upper_bound(offset);
+    if (first != ranges_.begin() && std::prev(first)->first + std::prev(first)->second.size() >= offset) {
       --first;
     }
     auto last = first;
-    for (; last != extents.end() && last->first <= end; ++last) {
+    for (; last != ranges_.end() && last->first <= end; ++last) {
       start = std::min(start, last->first);
       end = std::max<uint64_t>(end, last->first + last->second.size());
     }
@@ -76,15 +52,102 @@ struct Node {
                 merged.begin() + static_cast<std::ptrdiff_t>(it->first - start));
     }
     std::copy(data.begin(), data.end(), merged.begin() + static_cast<std::ptrdiff_t>(offset - start));
-    extents.erase(first, last);
-    extents.emplace(start, std::move(merged));
-    size = std::max(size, end);
+    ranges_.erase(first, last);
+    ranges_.emplace(start, std::move(merged));
+  }
+
+  // Puts the bytes of `data` that fall where nothing is kept yet: what was
+  // kept first stays.
+  void FillGaps(uint64_t offset, std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    Bytes merged(data.begin(), data.end());
+    CopyInto(offset, merged);
+    Overwrite(offset, merged);
+  }
+
+  // Copies the kept bytes that fall within out, placed at `offset`, into it.
+  void CopyInto(uint64_t offset, std::span<uint8_t> out) const {
+    auto it = ranges_.upper_bound(offset);
+    if (it != ranges_.begin()) --it;
+    for (; it != ranges_.end() && it->first < offset + out.size(); ++it) {
+      const uint64_t lo = std::max(it->first, offset);
+      const uint64_t hi = std::min<uint64_t>(it->first + it->second.size(), offset + out.size());
+      if (lo >= hi) continue;
+      std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(lo - it->first), hi - lo,
+                  out.begin() + static_cast<std::ptrdiff_t>(lo - offset));
+    }
+  }
+
+  bool empty() const { return ranges_.empty(); }
+  const std::map<uint64_t, Bytes>& all() const { return ranges_; }
+
+ private:
+  std::map<uint64_t, Bytes> ranges_;
+};
+
+struct Node {
+  std::string base_name;        // empty: the view created the file
+  std::unique_ptr<File> base;   // the directory's file, for reading
+  uint64_t base_size = 0;       // its length when the view opened it
+  uint64_t size = 0;            // the length in the view
+  Ranges written;               // the bytes the view wrote
+  Ranges seen;                  // the directory's bytes the run saw
+  bool saw_end = false;         // a read of the run reached the end
+  bool grown_in_place = false;  // a write in place went beyond the end
+
+  // `watch`: the run reads to decide what it writes; keep what it sees.
+  size_t Read(uint64_t offset, std::span<uint8_t> out, bool watch) {
+    if (watch && offset + out.size() > base_size) saw_end = true;
+    if (offset >= size) return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), size - offset));
+    size_t from_base = 0;
+    if (offset < base_size) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(n, base_size - offset));
+      from_base = base->Read(offset, out.first(want));  // short if the file shrank
+      if (watch) See(offset, out.first(from_base), want);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_base),
+              out.begin() + static_cast<std::ptrdiff_t>(n), 0);
+    written.CopyInto(offset, out.first(n));
+    return n;
+  }
+
+  // `append`: the bytes go at the end wherever that will be, not in place.
+  void Write(uint64_t offset, std::span<const uint8_t> data, bool append) {
+    if (data.empty()) return;
+    if (!append && offset < base_size) {
+      // What the write replaces must still be there when the change is
+      // carried in.
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(data.size(), base_size - offset));
+      Bytes replaced(want);
+      See(offset, std::span(replaced).first(base->Read(offset, replaced)), want);
+    }
+    if (!append && offset + data.size() > base_size) grown_in_place = true;
+    written.Overwrite(offset, data);
+    size = std::max<uint64_t>(size, offset + data.size());
+  }
+
+  void See(uint64_t offset, std::span<const uint8_t> bytes, size_t wanted) {
+    seen.FillGaps(offset, bytes);
+    if (bytes.size() < wanted) saw_end = true;
   }
 
   Bytes ReadAll(uint64_t offset, uint64_t length) {
     Bytes bytes(static_cast<size_t>(length));
-    Read(offset, bytes);
+    Read(offset, bytes, false);
     return bytes;
+  }
+
+  // The bytes the run saw at [offset, offset + length), zero where it saw
+  // none.
+  Bytes SeenBytes(uint64_t offset, size_t length) const {
+    Bytes bytes(length);
+    seen.CopyInto(offset, bytes);
+    return bytes;
+  }
+
+  ChangeStep::Kind TailKind() const {
+    return grown_in_place ? ChangeStep::kAppend : ChangeStep::kAppendAtEnd;
   }
 };
 
@@ -93,10 +156,20 @@ class ViewFile : public File {
   ViewFile(std::shared_ptr<Node> node, std::string name, bool writable)
       : node_(std::move(node)), name_(std::move(name)), writable_(writable) {}
 
-  size_t Read(uint64_t offset, std::span<uint8_t> out) override { return node_->Read(offset, out); }
+  // Only what is read through a handle open for writing is kept as seen: a
+  // run reads such a file to decide what it writes there.
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    return node_->Read(offset, out, writable_);
+  }
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
-    if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
-    node_->Write(offset, data);
+    CheckWritable();
+    node_->Write(offset, data, false);
+  }
+  uint64_t Append(std::span<const uint8_t> data) override {
+    CheckWritable();
+    const uint64_t at = node_->size;
+    node_->Write(at, data, true);
+    return at;
   }
   uint64_t Size() override { return node_->size; }
   void Sync() override {}
@@ -104,6 +177,10 @@ class ViewFile : public File {
   const std::string& name() const override { return name_; }
 
  private:
+  void CheckWritable() const {
+    if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+  }
+
   std::shared_ptr<Node> node_;
   std::string name_;
   bool writable_;
@@ -158,18 +235,54 @@ class View : public CopyOnWriteFileSystem {
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 
+  // The directory's file must be one the programs could have made; the view
+  // then works on it as on any other.
+  std::unique_ptr<File> OpenOwn(std::string_view name) override {
+    if (Touched(name) == nullptr) {
+      const std::string found = InBase(name);
+      if (found.empty()) {
+        throw Error(ErrorKind::kNotFound, std::string(name) + ": cannot open: file not found");
+      }
+      base_.OpenOwn(found);
+    }
+    return OpenExisting(name);
+  }
+
+  std::unique_ptr<File> CreateOwn(std::string_view name) override {
+    if (!Find(name).empty()) {
+      throw Error(ErrorKind::kIo, std::string(name) + ": cannot create: File exists");
+    }
+    return OpenOrCreate(name);
+  }
+
+  Space SpaceLeft() override { return base_.SpaceLeft(); }
+
   std::vector<ChangeStep> Changes() override {
     std::vector<ChangeStep> changes;
+    std::vector<ChangeStep> ends;
     for (auto& [name, node] : touched_) {
-      if (!node->base_name.empty()) BaseFileChanges(*node, changes);
+      if (!node->base_name.empty()) BaseFileChanges(*node, changes, ends);
     }
+    changes.insert(changes.end(), ends.begin(), ends.end());
     changes.insert(changes.end(), steps_.begin(), steps_.end());
     for (auto& [name, node] : touched_) {
       if (node->base_name.empty() && node->size > 0) {
-        changes.push_back(Step(ChangeStep::kAppend, name, {}, 0, {}, node->ReadAll(0, node->size)));
+        changes.push_back(Step(node->TailKind(), name, {}, 0, {}, node->ReadAll(0, node->size)));
       }
     }
     return changes;
+  }
+
+  std::vector<SeenFile> Seen() override {
+    std::vector<SeenFile> seen;
+    for (const std::shared_ptr<Node>& node : opened_) {
+      if (node->base_name.empty()) continue;
+      SeenFile file{node->base_name, {}, {}};
+      for (const auto& [offset, bytes] : node->seen.all()) file.ranges.emplace_back(offset, bytes);
+      if (node->saw_end || node->grown_in_place) file.length = node->base_size;
+      if (!file.ranges.empty() || file.length) seen.push_back(std::move(file));
+    }
+    return seen;
   }
 
  private:
@@ -206,6 +319,7 @@ class View : public CopyOnWriteFileSystem {
       steps_.push_back(Step(ChangeStep::kCreate, found));
     }
     touched_.emplace_back(found, node);
+    opened_.push_back(node);
     return {found, node};
   }
 
@@ -216,13 +330,13 @@ class View : public CopyOnWriteFileSystem {
   }
 
   // The changed ranges of a directory's file, trimmed to the bytes that
-  // differ, and the bytes beyond its old end.
-  static void BaseFileChanges(Node& node, std::vector<ChangeStep>& changes) {
-    for (const auto& [offset, bytes] : node.extents) {
+  // differ, into `changes`; the bytes beyond its old end into `ends`.
+  static void BaseFileChanges(Node& node, std::vector<ChangeStep>& changes,
+                              std::vector<ChangeStep>& ends) {
+    for (const auto& [offset, bytes] : node.written.all()) {
       if (offset >= node.base_size) continue;
       const size_t within = static_cast<size_t>(std::min<uint64_t>(bytes.size(), node.base_size - offset));
-      Bytes before(within);
-      ReadZeroFilled(*node.base, offset, before);
+      const Bytes before = node.SeenBytes(offset, within);
       size_t lo = 0;
       while (lo < within && before[lo] == bytes[lo]) ++lo;
       if (lo == within) continue;
@@ -231,17 +345,18 @@ class View : public CopyOnWriteFileSystem {
       const auto b = static_cast<std::ptrdiff_t>(lo);
       const auto e = static_cast<std::ptrdiff_t>(hi);
       changes.push_back(Step(ChangeStep::kChange, node.base_name, {}, offset + lo,
-                                Bytes(before.begin() + b, before.begin() + e),
-                                Bytes(bytes.begin() + b, bytes.begin() + e)));
+                             Bytes(before.begin() + b, before.begin() + e),
+                             Bytes(bytes.begin() + b, bytes.begin() + e)));
     }
     if (node.size > node.base_size) {
-      changes.push_back(Step(ChangeStep::kAppend, node.base_name, {}, node.base_size, {},
-                                node.ReadAll(node.base_size, node.size - node.base_size)));
+      ends.push_back(Step(node.TailKind(), node.base_name, {}, node.base_size, {},
+                          node.ReadAll(node.base_size, node.size - node.base_size)));
     }
   }
 
   FileSystem& base_;
   std::vector<Entry> touched_;      // the files the view has opened, by their names in it
+  std::vector<std::shared_ptr<Node>> opened_;  // every file it opened, gone ones too
   std::vector<std::string> gone_;   // the directory's names the view deleted or renamed
   std::vector<ChangeStep> steps_;   // creations, deletions and renames, in order
 };

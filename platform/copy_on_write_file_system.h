@@ -4,15 +4,23 @@
 // such a view; its changes are then carried into the directory in one step,
 // or left unapplied.
 //
+// The view also keeps what the run saw of the directory's files it opened for
+// writing: the bytes it read there and the bytes it wrote over. The run's
+// decisions rest on them, so its changes may be carried in only while the
+// directory still holds them; a game that wrote there meanwhile calls for
+// the run to be made again.
+//
 // Memory stays small whatever the size of the files: no file is copied, only
-// the byte ranges written are kept, and reads merge them with the directory's
-// bytes.
+// the byte ranges written and seen are kept, and reads merge them with the
+// directory's bytes.
 #ifndef CORVANE_PLATFORM_COPY_ON_WRITE_FILE_SYSTEM_H_
 #define CORVANE_PLATFORM_COPY_ON_WRITE_FILE_SYSTEM_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -27,6 +35,9 @@ struct ChangeStep {
     kCreate = 3,  // file `name` is created empty (when none matches)
     kRemove = 4,  // file `name` is deleted
     kRename = 5,  // file `name` is renamed to `to`
+    // File `name` gets `after` at its end as it is when the step is carried
+    // out, after whatever others appended; `offset` is the length the run saw.
+    kAppendAtEnd = 6,
   };
   Kind kind = kChange;
   std::string name;
@@ -38,15 +49,32 @@ struct ChangeStep {
   bool operator==(const ChangeStep&) const = default;
 };
 
+// What a run saw of one of the directory's files.
+struct SeenFile {
+  std::string name;  // as it stands in the directory
+  // The bytes seen, by offset: read, or about to be written over.
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> ranges;
+  // The length seen, where the run read up to the end of the file or wrote
+  // beyond it in place: then the file must still be that long.
+  std::optional<uint64_t> length;
+};
+
 class CopyOnWriteFileSystem : public FileSystem {
  public:
   // The steps that, done in order on the directory, give it the view's
-  // files: first the changed and appended bytes of the directory's files
-  // under the names they have there, then the creations, deletions and
-  // renames in the order the view saw them, then the bytes of the files the
-  // view created. Bytes written over with the same bytes are no change.
-  // Reads the directory for the bytes before.
+  // files: first the changed bytes of the directory's files, then what was
+  // added at their ends, both under the names the files have there; then the
+  // creations, deletions and renames in the order the view saw them; then
+  // the bytes of the files the view created. Bytes written over with the
+  // same bytes are no change. What went through File::Append becomes a
+  // kAppendAtEnd, what was written beyond an end in place a kAppend.
   virtual std::vector<ChangeStep> Changes() = 0;
+
+  // What the run saw of the directory's files it opened for writing (reads
+  // through handles open for reading only, such as searches of a file the
+  // game only appends to, are not kept). A change's bytes before are always
+  // among them.
+  virtual std::vector<SeenFile> Seen() = 0;
 };
 
 // The view of `base`, which must outlive it. Locks are taken on the base.

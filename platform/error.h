@@ -15,6 +15,8 @@ enum class ErrorKind {
   kCorrupt,    // a file of ours holds less than it must
   kIo,         // the operating system refused an open, read, write or delete
   kInvalid,    // a caller broke a contract (a text too long for its field)
+  kUnsafe,     // an entry the programs will not trust: a symbolic link where a
+               // file of their own belongs, not a regular file, another user's
 };
 
 class Error : public std::runtime_error {

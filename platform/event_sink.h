@@ -5,7 +5,9 @@
 #ifndef CORVANE_PLATFORM_EVENT_SINK_H_
 #define CORVANE_PLATFORM_EVENT_SINK_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -18,6 +20,19 @@ class EventSink {
 
 // A sink that drops every line.
 EventSink& DroppedEvents();
+
+// Keeps the lines until they are sent on: the lines of a run whose changes
+// are not made yet.
+class HeldEvents : public EventSink {
+ public:
+  void Event(std::string_view line) override { lines_.emplace_back(line); }
+  void SendTo(EventSink& sink) const {
+    for (const std::string& line : lines_) sink.Event(line);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 }  // namespace corvane
 

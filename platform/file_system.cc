@@ -14,6 +14,12 @@ void ReadZeroFilled(File& file, uint64_t offset, std::span<uint8_t> out) {
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
+uint64_t File::Append(std::span<const uint8_t> data) {
+  const uint64_t at = Size();
+  Write(at, data);
+  return at;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -37,6 +37,11 @@ class File {
 
   // The name of the file as it stands in the directory.
   virtual const std::string& name() const = 0;
+
+  // Writes all of data at the end of the file as it is at this moment, after
+  // whatever others appended meanwhile, and returns the offset it went to.
+  // This is how messages and announcements are added to the game's files.
+  virtual uint64_t Append(std::span<const uint8_t> data);
 };
 
 // Reads out.size() bytes at offset; bytes beyond the end of the file read as
@@ -48,6 +53,18 @@ void ReadZeroFilled(File& file, uint64_t offset, std::span<uint8_t> out);
 class FileLock {
  public:
   virtual ~FileLock() = default;
+
+  // Whether the lock's name in the directory still leads to the file that was
+  // locked: false once that file was deleted, or another put in its place,
+  // for then a second process can lock the new file while this one holds
+  // the old.
+  virtual bool InPlace() = 0;
+};
+
+// How much more the directory can take.
+struct Space {
+  uint64_t freeBytes = UINT64_MAX;    // free on its disk to this user
+  uint64_t largestFile = UINT64_MAX;  // the longest file this process may write
 };
 
 // The directory the programs work in.
@@ -86,8 +103,25 @@ class FileSystem {
 
   // Takes the exclusive lock on the matching file, creating it empty under
   // `name` when none matches; nullptr, at once, while another process (or
-  // another lock of this one) holds it. Never blocks.
+  // another lock of this one) holds it. Never blocks. The lock file is never
+  // reached through a symbolic link: Error (kUnsafe) when its name is one, or
+  // is not a regular file.
   virtual std::unique_ptr<FileLock> TryLock(std::string_view name) = 0;
+
+  // Opens a file the programs write for themselves (the journal) for reading
+  // and writing, but only one they could have made: Error (kUnsafe) when the
+  // matching entry is a symbolic link, is not a regular file, or belongs to
+  // neither the user running the program nor the administrator (where the
+  // system has owners); Error (kNotFound) when none matches.
+  virtual std::unique_ptr<File> OpenOwn(std::string_view name) = 0;
+
+  // Creates such a file under `name` exactly, never through a symbolic link:
+  // Error when any entry of that name exists.
+  virtual std::unique_ptr<File> CreateOwn(std::string_view name) = 0;
+
+  // How much more the directory can take; the fields the system cannot
+  // tell stay at their largest.
+  virtual Space SpaceLeft() = 0;
 };
 
 // True when a and b are the same name apart from the letter case of a to z.

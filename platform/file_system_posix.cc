@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -93,13 +95,24 @@ class PosixFile : public File {
   bool writable_;
 };
 
+// Whether `path` names, without following a symbolic link, the file open as
+// `fd`.
+bool SameFile(int fd, const std::string& path) {
+  struct stat open_file, named;
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 class PosixLock : public FileLock {
  public:
-  explicit PosixLock(int fd) : fd_(fd) {}
+  PosixLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixLock() override { ::close(fd_); }  // closing the descriptor releases the lock
+
+  bool InPlace() override { return SameFile(fd_, path_); }
 
  private:
   int fd_;
+  std::string path_;
 };
 
 class DirectoryFileSystem : public FileSystem {
@@ -166,22 +179,71 @@ class DirectoryFileSystem : public FileSystem {
   }
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
-    std::unique_ptr<File> file = OpenOrCreate(name);
-    const std::string shown = Path(file->name());
-    file.reset();
-    const int fd = ::open(shown.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) throw Error(ErrorKind::kIo, shown + ": cannot open: " + Cause());
-    // flock locks belong to the open file description, so a second lock of
-    // this process is refused like another process's.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
+    // A lock file deleted or replaced between the open and the lock is no
+    // lock at all: take the one that stands there now.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::string found = Find(name);
+      if (found.empty()) found = std::string(name);
+      const std::string path = Path(found);
+      const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, "lock");
+      // flock locks belong to the open file description, so a second lock of
+      // this process is refused like another process's.
+      int result;
+      do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return nullptr;
+        errno = error;
+        throw Error(ErrorKind::kIo, path + ": cannot lock: " + Cause());
+      }
+      if (SameFile(fd, path)) return std::make_unique<PosixLock>(fd, path);
       ::close(fd);
-      if (error == EWOULDBLOCK) return nullptr;
-      errno = error;
-      throw Error(ErrorKind::kIo, shown + ": cannot lock: " + Cause());
     }
-    return std::make_unique<PosixLock>(fd);
+    throw Error(ErrorKind::kIo, Path(std::string(name)) +
+                                    ": cannot lock: the file keeps being deleted or replaced");
+  }
+
+  std::unique_ptr<File> OpenOwn(std::string_view name) override {
+    const std::string found = Find(name);
+    if (found.empty()) {
+      throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
+    }
+    const std::string path = Path(found);
+    const int fd = OpenRegular(path, O_RDWR | O_NOFOLLOW, "open");
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const std::string cause = Cause();
+      ::close(fd);
+      throw Error(ErrorKind::kIo, path + ": cannot open: " + cause);
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+      ::close(fd);
+      throw Error(ErrorKind::kUnsafe, path + ": belongs to user " + std::to_string(st.st_uid) +
+                                          ", not to the user running the program");
+    }
+    return std::make_unique<PosixFile>(fd, found, path, true);
+  }
+
+  std::unique_ptr<File> CreateOwn(std::string_view name) override {
+    const std::string path = Path(std::string(name));
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, "create");
+    return std::make_unique<PosixFile>(fd, std::string(name), path, true);
+  }
+
+  Space SpaceLeft() override {
+    Space space;
+    struct statvfs disk;
+    if (::statvfs(directory_.c_str(), &disk) == 0) {
+      space.freeBytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+    }
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      space.largestFile = static_cast<uint64_t>(limit.rlim_cur);
+    }
+    return space;
   }
 
  private:
@@ -193,24 +255,37 @@ class DirectoryFileSystem : public FileSystem {
   // directory is refused (O_NONBLOCK keeps a FIFO from blocking the open).
   std::unique_ptr<File> Open(const std::string& name, int flags) {
     const std::string path = Path(name);
+    const int fd = OpenRegular(path, flags, "open");
+    return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
+  }
+
+  // The descriptor of the regular file at `path`; Error saying it cannot
+  // `action` it otherwise. With O_NOFOLLOW a symbolic link is refused as
+  // unsafe.
+  static int OpenRegular(const std::string& path, int flags, const char* action) {
+    const std::string cannot = path + ": cannot " + action + ": ";
+    // Where a link is refused, so is any entry that is not a plain file.
+    const ErrorKind not_plain = (flags & O_NOFOLLOW) != 0 ? ErrorKind::kUnsafe : ErrorKind::kIo;
     int fd;
     do {
       fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      if (errno == EISDIR) throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
-      throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo,
-                  path + ": cannot open: " + Cause());
+      if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+        throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
+      }
+      if (errno == EISDIR) throw Error(not_plain, cannot + "not a regular file");
+      throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo, cannot + Cause());
     }
     struct stat st;
     const bool stat_ok = ::fstat(fd, &st) == 0;
     if (!stat_ok || !S_ISREG(st.st_mode)) {
       const std::string cause = stat_ok ? "not a regular file" : Cause();
       ::close(fd);
-      throw Error(ErrorKind::kIo, path + ": cannot open: " + cause);
+      throw Error(stat_ok ? not_plain : ErrorKind::kIo, cannot + cause);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
+    return fd;
   }
 
   std::string directory_;

@@ -87,10 +87,15 @@ class Win32File : public File {
       OVERLAPPED at = At(offset + done);
       DWORD n = 0;
       const DWORD want = static_cast<DWORD>(std::min(data.size() - done, kChunk));
-      if (!WriteFile(handle_, data.data() + done, want, &n, &at) || n == 0) {
+      if (!WriteFile(handle_, data.data() + done, want, &n, &at)) {
         throw Error(ErrorKind::kIo, shown_ + ": cannot write " + std::to_string(data.size()) +
                                         " bytes at offset " + std::to_string(offset) + ": " +
                                         Cause());
+      }
+      if (n == 0) {  // no error code of its own: the last one belongs to another call
+        throw Error(ErrorKind::kIo, shown_ + ": cannot write " + std::to_string(data.size()) +
+                                        " bytes at offset " + std::to_string(offset) +
+                                        ": the system wrote none of them");
       }
       done += n;
     }
@@ -130,9 +135,42 @@ class Win32File : public File {
 // keep other processes from reading and writing the locked bytes themselves.
 constexpr DWORD kLockOffsetHigh = 0x40000000;  // 2^62
 
+// Opens `path` itself, never the target of a link: the reparse point is
+// opened as it is. INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                     nullptr);
+}
+
+// Why the entry open as `handle` is not a plain file of its own, or nullptr.
+const char* NotPlain(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return "not a regular file";
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a symbolic link";
+  return nullptr;
+}
+
+// Whether `path` names the file open as `handle`. A file deleted while open
+// is pending deletion and can no longer be opened by its name.
+bool SameFile(HANDLE handle, const std::wstring& path) {
+  const HANDLE named = OpenEntry(path, 0, OPEN_EXISTING);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = GetFileInformationByHandle(handle, &a) &&
+                    GetFileInformationByHandle(named, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
 class Win32Lock : public FileLock {
  public:
-  explicit Win32Lock(HANDLE handle) : handle_(handle) {}
+  Win32Lock(HANDLE handle, std::wstring path) : handle_(handle), path_(std::move(path)) {}
   ~Win32Lock() override {
     OVERLAPPED at = {};
     at.OffsetHigh = kLockOffsetHigh;
@@ -140,8 +178,11 @@ class Win32Lock : public FileLock {
     CloseHandle(handle_);
   }
 
+  bool InPlace() override { return SameFile(handle_, path_); }
+
  private:
   HANDLE handle_;
+  std::wstring path_;
 };
 
 class DirectoryFileSystem : public FileSystem {
@@ -187,25 +228,54 @@ class DirectoryFileSystem : public FileSystem {
   void SyncDirectory() override {}
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
-    const std::string shown = Path(OpenOrCreate(name)->name());
-    const HANDLE handle =
-        CreateFileW(Wide(shown).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      throw Error(ErrorKind::kIo, shown + ": cannot open: " + Cause());
-    }
-    // Locks belong to the handle, so a second lock of this process is
-    // refused like another process's.
-    OVERLAPPED at = {};
-    at.OffsetHigh = kLockOffsetHigh;
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      const DWORD code = GetLastError();
+    // A lock file deleted or replaced between the open and the lock is no
+    // lock at all: take the one that stands there now.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::string found = Find(name);
+      if (found.empty()) found = std::string(name);
+      const std::string shown = Path(found);
+      const std::wstring wide = Wide(shown);
+      const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock");
+      // Locks belong to the handle, so a second lock of this process is
+      // refused like another process's.
+      OVERLAPPED at = {};
+      at.OffsetHigh = kLockOffsetHigh;
+      if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD code = GetLastError();
+        CloseHandle(handle);
+        if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return nullptr;
+        throw Error(ErrorKind::kIo, shown + ": cannot lock: " + Cause(code));
+      }
+      if (SameFile(handle, wide)) return std::make_unique<Win32Lock>(handle, wide);
+      UnlockFileEx(handle, 0, 1, 0, &at);
       CloseHandle(handle);
-      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return nullptr;
-      throw Error(ErrorKind::kIo, shown + ": cannot lock: " + Cause(code));
     }
-    return std::make_unique<Win32Lock>(handle);
+    throw Error(ErrorKind::kIo, Path(std::string(name)) +
+                                    ": cannot lock: the file keeps being deleted or replaced");
+  }
+
+  // Windows keeps no owner that a program of the game's user could not also
+  // set, so only the kind of entry is checked.
+  std::unique_ptr<File> OpenOwn(std::string_view name) override {
+    const std::string found = Existing(name, "open");
+    const HANDLE handle = OpenPlain(Path(found), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, "open");
+    return std::make_unique<Win32File>(handle, found, Path(found), true);
+  }
+
+  std::unique_ptr<File> CreateOwn(std::string_view name) override {
+    const std::string path = Path(std::string(name));
+    const HANDLE handle = OpenPlain(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, "create");
+    return std::make_unique<Win32File>(handle, std::string(name), path, true);
+  }
+
+  Space SpaceLeft() override {
+    Space space;
+    ULARGE_INTEGER free_to_caller;
+    if (GetDiskFreeSpaceExW(Wide(directory_ == "." ? ".\\" : directory_ + "\\").c_str(),
+                            &free_to_caller, nullptr, nullptr)) {
+      space.freeBytes = free_to_caller.QuadPart;
+    }
+    return space;
   }
 
  private:
@@ -246,6 +316,23 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
     }
     return std::make_unique<Win32File>(handle, name, path, (access & GENERIC_WRITE) != 0);
+  }
+
+  // A handle on the entry at `path` itself, refused (kUnsafe) when it is a
+  // link or not a regular file; Error saying it cannot `action` it otherwise.
+  static HANDLE OpenPlain(const std::string& path, DWORD access, DWORD disposition,
+                          const char* action) {
+    const HANDLE handle = OpenEntry(Wide(path), access, disposition);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      throw Error(IsNotFound(code) ? ErrorKind::kNotFound : ErrorKind::kIo,
+                  path + ": cannot " + action + ": " + Cause(code));
+    }
+    if (const char* why = NotPlain(handle)) {
+      CloseHandle(handle);
+      throw Error(ErrorKind::kUnsafe, path + ": cannot " + action + ": " + why);
+    }
+    return handle;
   }
 
   std::string directory_;

@@ -58,13 +58,18 @@ class MemoryFile : public File {
 
 class MemoryLock : public FileLock {
  public:
-  explicit MemoryLock(std::shared_ptr<Node> node) : node_(std::move(node)) {
+  MemoryLock(MemoryFileSystem& files, std::shared_ptr<Node> node, std::string name)
+      : files_(files), node_(std::move(node)), name_(std::move(name)) {
     node_->locked = true;
   }
   ~MemoryLock() override { node_->locked = false; }
 
+  bool InPlace() override { return files_.NodeOf(name_) == node_; }
+
  private:
+  MemoryFileSystem& files_;
   std::shared_ptr<Node> node_;
+  std::string name_;
 };
 
 Error NotFound(std::string_view name, const char* action) {
@@ -144,7 +149,23 @@ std::unique_ptr<FileLock> MemoryFileSystem::TryLock(std::string_view name) {
   const std::string found = FindOrCreate(name);
   const std::shared_ptr<Node>& node = files_.at(found);
   if (node->locked) return nullptr;
-  return std::make_unique<MemoryLock>(node);
+  return std::make_unique<MemoryLock>(*this, node, found);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenOwn(std::string_view name) {
+  return Open(Existing(name, "open"), true);
+}
+
+std::unique_ptr<File> MemoryFileSystem::CreateOwn(std::string_view name) {
+  if (files_.count(std::string(name)) != 0) {
+    throw Error(ErrorKind::kIo, std::string(name) + ": cannot create: File exists");
+  }
+  return OpenOrCreate(name);
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NodeOf(const std::string& name) const {
+  const auto it = files_.find(name);
+  return it == files_.end() ? nullptr : it->second;
 }
 
 }  // namespace corvane

@@ -43,6 +43,11 @@ class MemoryFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override {}
   std::unique_ptr<FileLock> TryLock(std::string_view name) override;
+  // Every file is its own, and no entry is a link.
+  std::unique_ptr<File> OpenOwn(std::string_view name) override;
+  std::unique_ptr<File> CreateOwn(std::string_view name) override;
+  // Files may grow to the size limit; the free space has no bound.
+  Space SpaceLeft() override { return Space{UINT64_MAX, *size_limit_}; }
 
   // A file's contents and whether it is locked; shared with the handles open
   // on it.
@@ -50,6 +55,9 @@ class MemoryFileSystem : public FileSystem {
     std::vector<uint8_t> bytes;
     bool locked = false;
   };
+
+  // The file of exactly that name, or nullptr.
+  std::shared_ptr<Node> NodeOf(const std::string& name) const;
 
  private:
   // The name of the matching file; Error (kNotFound) saying what could not be

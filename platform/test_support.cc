@@ -184,6 +184,16 @@ std::unique_ptr<File> FaultyFileSystem::OpenForReading(std::string_view name) {
   return Wrap(base_.OpenForReading(name));
 }
 
+std::unique_ptr<File> FaultyFileSystem::OpenOwn(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kOpen, std::string(name));
+  return Wrap(base_.OpenOwn(name));
+}
+
+std::unique_ptr<File> FaultyFileSystem::CreateOwn(std::string_view name) {
+  if (plan_) plan_->Check(Fault::kOpen, std::string(name));
+  return Wrap(base_.CreateOwn(name));
+}
+
 void FaultyFileSystem::Remove(std::string_view name) {
   if (plan_) plan_->Check(Fault::kRemove, std::string(name));
   bool end = false;

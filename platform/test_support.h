@@ -137,6 +137,11 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
     return base_.TryLock(name);
   }
+  std::unique_ptr<File> OpenOwn(std::string_view name) override { return base_.OpenOwn(name); }
+  std::unique_ptr<File> CreateOwn(std::string_view name) override {
+    return base_.CreateOwn(name);
+  }
+  Space SpaceLeft() override { return base_.SpaceLeft(); }
 
  private:
   FileSystem& base_;
@@ -195,6 +200,9 @@ class FaultyFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override { base_.SyncDirectory(); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
+  std::unique_ptr<File> OpenOwn(std::string_view name) override;
+  std::unique_ptr<File> CreateOwn(std::string_view name) override;
+  Space SpaceLeft() override { return base_.SpaceLeft(); }
 
   struct Plan {
     Fault fault;

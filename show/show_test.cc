@@ -46,6 +46,7 @@ class ShowTest : public ::testing::Test {
 
   // Players 2 Zyra and 3 Käl (a code page 437 name) are active, 7 Old is not.
   void MakeTwData() {
+    dir.Write(kTwDataFileName, Bytes(PortTableOffset(255) + 2, 0));
     auto twdata = files->OpenOrCreate(kTwDataFileName);
     const std::pair<int, const char*> players[] = {{2, "Zyra"}, {3, "K\x84l"}, {7, "Old"}};
     for (const auto& [p, name] : players) {
@@ -57,7 +58,6 @@ class ShowTest : public ::testing::Test {
       WritePlayerCredits(*twdata, p, EncodeReal48(1500.0 * p));
     }
     WriteSectorFighters(*twdata, 42, 300);
-    WritePortTableValue(*twdata, 255, 0);
   }
 
   void MakeMissions(const std::map<int, MissionRecord>& slots) {

@@ -31,9 +31,10 @@ Result RunIn(const testing::TempDir& dir, const std::string& command,
                            dir, input);
 }
 
-// A game directory as far as the programs can tell: a TWDATA.DAT that is not
-// empty (player 1's block and no player active).
-void MakeGame(const testing::TempDir& dir) { dir.Write("TWDATA.DAT", testing::Bytes(400, 0)); }
+// A game directory with no player active.
+void MakeGame(const testing::TempDir& dir) {
+  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
+}
 
 // A log with what changes from run to run masked: the start line's time and
 // directory, and what a creation drew.
@@ -59,8 +60,8 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
             "Counting Players...\n"
             "Analyzing Missions...\n"
             "Creating New Mission...\n"
-            "slot 1: created <drawn>\n"
-            "Done──One Mission initialized.\n");
+            "Done──One Mission initialized.\n"
+            "slot 1: created <drawn>\n");
   EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
   // With no players the mission is a public one, announced, or a rescue for
   // player 2, briefed by subspace message.
@@ -71,6 +72,7 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
 // gone, slot 2 ran out of time long ago, slot 3 has no fighter sector. No
 // mission is created without FORCE.
 void WriteBusyGame(const testing::TempDir& dir) {
+  MakeGame(dir);
   std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(dir.path());
   std::unique_ptr<File> twdata = files->OpenOrCreate(kTwDataFileName);
   const struct {
@@ -128,16 +130,16 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
       "Analyzing Missions...\n";
   EXPECT_EQ(Masked(dir.ReadText("missions.log")),
             "run: started <time> in <dir>; FORCE: no; dry run: no\n" + screen_top +
+            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
+            "Done──No missions created this run.\n"
             "run: creation skipped, roll above 0%\n"
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
-            "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
-            "Done──No missions created this run.\n"
             "run: started <time> in <dir>; FORCE: yes; dry run: no\n" + screen_top +
             "Creating New Mission...\n"
-            "slot 1: created <drawn>\n"
-            "Done──One Mission initialized.\n");
+            "Done──One Mission initialized.\n"
+            "slot 1: created <drawn>\n");
 }
 
 TEST(MissionsProgram, ALocaleWithoutUtf8OrTheOptionGetsCodePage437) {
@@ -167,8 +169,9 @@ TEST(MissionsProgram, ADryRunPrintsTheLogAndChangesNothing) {
   const Result r = RunIn(dir, MISSIONS_PROGRAM " --dry-run FORCE");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("FORCE: yes; dry run: yes\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nslot 1: completed Fighters, paid player 2"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nDone\xE2\x94\x80\xE2\x94\x80One Mission initialized."), std::string::npos)
+  EXPECT_NE(r.out.find("\nDone\xE2\x94\x80\xE2\x94\x80One Mission initialized.\nslot 1: completed "
+                       "Fighters, paid player 2"),
+            std::string::npos)
       << r.out;
   std::vector<std::string> after = dir.Names();
   std::erase_if(after, [](const std::string& name) { return name.starts_with("run."); });

@@ -35,7 +35,7 @@ int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 // yesterday, so a run fails it and sends player 2 three messages; TWSMF.DAT
 // already holds `messages` records.
 void LayOutGame(const testing::TempDir& dir, size_t messages) {
-  Bytes twdata(126 * 151);
+  Bytes twdata(kTwDataMinimumLength);
   const Bytes name = WriteCountedString("Zyra", player_field::kNameCapacity);
   std::copy(name.begin(), name.end(), twdata.begin() + PlayerOffset(2));
   twdata[PlayerOffset(2) + player_field::kStatus] = 1;
@@ -61,19 +61,24 @@ void LayOutGame(const testing::TempDir& dir, size_t messages) {
   dir.Write("TWSMF.DAT", Bytes(messages * kMessage, 0));
 }
 
-TEST(Safety, AFileSizeLimitIsAWriteErrorAndTheNextStartCompletesTheMessages) {
+// A file-size limit that the run's messages would cross: the run sees it
+// before it writes anything, and the next run, without the limit, does it all.
+TEST(Safety, AFileSizeLimitEndsTheRunBeforeItChangesAnything) {
   testing::TempDir dir;
   LayOutGame(dir, 54);  // 10044 bytes: the three messages cross the limit of 10240
+  const Bytes missions = dir.Read("MISSIONS.DAT");
   const int limited = Status(std::system(In(dir, "ulimit -f 20; " MISSIONS_PROGRAM).c_str()));
   EXPECT_EQ(limited, 1);
   const std::string err = dir.ReadText("run.err");
-  EXPECT_NE(err.find("missions: TWSMF.DAT: cannot write"), std::string::npos) << err;
-  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-  EXPECT_TRUE(dir.Exists(kJournalFileName));
+  EXPECT_NE(err.find("missions: TWSMF.DAT: would grow to 10602 bytes, beyond the limit of 10240"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("the run changed nothing"), std::string::npos) << err;
+  EXPECT_FALSE(dir.Exists(kJournalFileName));
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 54 * kMessage);
+  EXPECT_EQ(dir.Read("MISSIONS.DAT"), missions);
 
   EXPECT_EQ(Status(std::system(In(dir, MISSIONS_PROGRAM).c_str())), 0) << dir.ReadText("run.err");
-  EXPECT_NE(dir.ReadText("run.err").find("finished the changes of a run that stopped"),
-            std::string::npos);
   EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 57 * kMessage);
   EXPECT_EQ(dir.Read("MISSIONS.DAT")[0], kInactive);
   EXPECT_FALSE(dir.Exists(kJournalFileName));
