@@ -59,11 +59,6 @@ uint32_t Key(const char* bytes) {
 
 size_t KeyHash(uint32_t key) { return (key * 2654435761u) >> 16; }
 
-std::string WithoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
 }  // namespace
 
 bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
@@ -303,39 +298,55 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
 }
 
 std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
-                                               size_t block_size) {
+                                               size_t block_size, size_t longest_line,
+                                               bool* cut) {
   std::unique_ptr<File> file = files.OpenForReading(kAnnouncementFileName);
+  if (cut != nullptr) *cut = false;
   std::vector<std::string> lines;
   if (count == 0) return lines;
-  const uint64_t end = file->Size();
-  // The bytes read so far from the end, up to the last line end not yet split
-  // off; a line end closing the file starts no empty line.
-  std::string tail;
-  uint64_t offset = end;
-  bool at_file_end = true;
-  while (lines.size() < count) {
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(block_size, offset));
-    if (size > 0) {
-      offset -= size;
-      std::string block(size, '\0');
-      const size_t got =
-          file->Read(offset, std::span(reinterpret_cast<uint8_t*>(block.data()), size));
-      block.resize(got);
-      tail.insert(0, block);
-    }
-    if (at_file_end && !tail.empty() && tail.back() == '\n') tail.pop_back();
-    at_file_end = false;
-    // Split off every line whose start is known.
-    size_t newline;
-    while (lines.size() < count && (newline = tail.rfind('\n')) != std::string::npos) {
-      lines.push_back(WithoutCarriageReturn(tail.substr(newline + 1)));
-      tail.resize(newline);
-    }
-    if (offset == 0) {
-      if (lines.size() < count && end > 0) lines.push_back(WithoutCarriageReturn(tail));
-      break;
+  // The file is read backwards, each byte once. `reversed` holds the bytes of
+  // the line being read, last byte first.
+  std::string reversed;
+  std::vector<char> block(std::max<size_t>(block_size, 1));
+  bool in_line = false;     // a line end or a byte after the one being read
+  bool after_lf = false;    // the byte after this one is a line's LF
+  bool done = false;
+  const auto end_line = [&] {
+    lines.emplace_back(reversed.rbegin(), reversed.rend());
+    reversed.clear();
+    done = lines.size() == count;
+  };
+  for (uint64_t offset = file->Size(); !done && offset > 0;) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(block.size(), offset));
+    offset -= size;
+    const size_t got = ReadAt(*file, offset, block.data(), size);
+    if (got < size) break;  // the game shortened it meanwhile
+    for (size_t i = size; !done && i-- > 0;) {
+      const char c = block[i];
+      if (c == '\r' && after_lf) {  // the CR of a CR LF
+        after_lf = false;
+        continue;
+      }
+      after_lf = c == '\n';
+      if (c == '\r' || c == '\n') {
+        // A line end closing the file starts no empty line.
+        if (in_line) end_line();
+        in_line = true;
+        continue;
+      }
+      in_line = true;
+      if (reversed.size() == longest_line) {
+        // Its last bytes, and nothing before them.
+        if (cut != nullptr) *cut = true;
+        end_line();
+        done = true;
+        break;
+      }
+      reversed.push_back(c);
     }
   }
+  if (!done && in_line) end_line();
+  file->Close();
   std::reverse(lines.begin(), lines.end());
   return lines;
 }

@@ -47,11 +47,17 @@ bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
 uint64_t AnnouncementFileLength(FileSystem& files);
 
 // The last `count` lines of the file, oldest first, without their line ends
-// (CR LF, or a lone LF); a last line without a line end counts too. Reads the
-// file from its end, so memory stays bounded by the lines returned. Opens the
-// file for reading only; Error (kNotFound) when it does not exist.
+// (CR LF, a lone LF or a lone CR); a last line without a line end counts too.
+// A line longer than `longest_line` bytes is given as its last `longest_line`
+// bytes, and no line before it is looked for; `cut` (when given) tells
+// whether that happened. Reads the file backwards, each byte once, so time
+// and memory stay bounded by the lines returned whatever the file holds.
+// Opens the file for reading only; Error (kNotFound) when it does not exist.
+constexpr size_t kLongestShownAnnouncement = 4096;
 std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
-                                               size_t block_size = 1 << 16);
+                                               size_t block_size = 1 << 16,
+                                               size_t longest_line = kLongestShownAnnouncement,
+                                               bool* cut = nullptr);
 
 // Appends each line followed by CR LF; a missing file is created under
 // `create_as`.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/announcements.h"
@@ -353,6 +354,8 @@ TEST(LastAnnouncementLines, TheLastLinesOldestFirst) {
       {"no line end at the end", "one\r\ntwo", 5, {"one", "two"}},
       {"lone LF and empty lines", "a\n\r\n\r\nb\n", 3, {"", "", "b"}},
       {"only a line end", "\r\n", 3, {""}},
+      {"lone CRs", "a\rb\r\rc\r", 4, {"a", "b", "", "c"}},
+      {"CR LF split from its line", "a\r\r\nb", 3, {"a", "", "b"}},
       {"none asked", "one\r\n", 0, {}},
   };
   for (const auto& c : cases) {
@@ -368,6 +371,28 @@ TEST(LastAnnouncementLines, TheLastLinesOldestFirst) {
   auto fs = NewDirectoryFileSystem(missing.path());
   EXPECT_THROW(LastAnnouncementLines(*fs, 3), Error);
   EXPECT_TRUE(missing.Names().empty());
+}
+
+// A line of any length, or a file without line ends, costs a bounded read:
+// the line is given as its last bytes, and nothing before it is looked for.
+TEST(LastAnnouncementLines, ALongLineIsCutAndEndsTheReading) {
+  testing::TempDir dir;
+  const std::string longest(kLongestShownAnnouncement, 'y');
+  dir.Write("TWOPENG.DAT", "first\r\n" + std::string(8 << 20, 'x') + longest + "\r\nlast\r\n");
+  auto base = NewDirectoryFileSystem(dir.path());
+  CountingFileSystem counting(*base);
+  EXPECT_EQ(LastAnnouncementLines(counting, 3), (std::vector<std::string>{longest, "last"}));
+  EXPECT_LE(counting.read(), uint64_t{256} << 10);
+
+  dir.Write("TWOPENG.DAT", std::string("one\r\nabcdefghij\r\nx\r\n"));
+  for (const auto& [longest_line, lines, cut] :
+       {std::tuple<size_t, std::vector<std::string>, bool>{5, {"fghij", "x"}, true},
+        {10, {"one", "abcdefghij", "x"}, false}}) {
+    SCOPED_TRACE(longest_line);
+    bool was_cut = !cut;
+    EXPECT_EQ(LastAnnouncementLines(*base, 3, 4, longest_line, &was_cut), lines);
+    EXPECT_EQ(was_cut, cut);
+  }
 }
 
 }  // namespace

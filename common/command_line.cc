@@ -18,6 +18,7 @@ std::string UsageText(const ProgramUsage& usage, const CLI::App& app) {
     std::string names;
     for (const std::string& name : option->get_snames()) names += (names.empty() ? "-" : ", -") + name;
     for (const std::string& name : option->get_lnames()) names += (names.empty() ? "--" : ", --") + name;
+    if (option->get_type_size() != 0) names += " " + option->get_type_name();
     names.resize(std::max<size_t>(names.size(), 14), ' ');
     text += "  " + names + "  " + option->get_description() + "\n";
   }

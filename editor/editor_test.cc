@@ -443,7 +443,7 @@ TEST_F(EditorTest, CommandEchoesAndQuestions) {
       {BlankMissionRecord(0), "s", {prompt + "Mission SubType", "", "", "Mission Number : 3"}},
       {ferrengi, "l20\r", {prompt + "Mission Length", "Length of Mission (1 to 31 days) : 20", "",
                            "", "Mission Number : 3"}},
-      {ferrengi, "p2\r", {prompt + "Mission Recipient", "(0 = Everyone, 2 to 150 = a Player)",
+      {ferrengi, "p2\r", {prompt + "Mission Recipient", "(0 = Everyone, 2 to 149 = a Player)",
                           "Who was this mission given to? 2", "", "", "Mission Number : 3"}},
       {ferrengi, "x9\r", {prompt + "Experience Point Value",
                           "How many experience points should the user receive for this",

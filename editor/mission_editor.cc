@@ -219,7 +219,7 @@ bool ChangeLength(EditorRun& run) {
 
 bool ChangeRecipient(EditorRun& run) {
   Console& console = run.platform.console;
-  Say(console, "(0 = Everyone, 2 to 150 = a Player)");
+  Say(console, "(0 = Everyone, 2 to 149 = a Player)");
   Ask(console, "Who was this mission given to? ");
   // Only a player the game has as active, and whom evaluation looks at, can
   // be given a mission.

@@ -22,11 +22,17 @@ namespace {
 constexpr int kScreenColumns = 80;
 
 // The ANSI colour of a colour of the standard text palette.
-std::string ColorSequence(int color) {
+std::string ColorSequence(int color, bool classic) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // palette order
   const int base = color & 15;
-  const int ansi = (base < 8 ? 30 : 90) + kAnsi[base & 7];
-  return std::string("\x1b[0;") + ((color & 16) ? "5;" : "") + std::to_string(ansi) + "m";
+  const bool bright = base >= 8;
+  const bool blinking = (color & 16) != 0;
+  if (classic) {
+    return std::string("\x1b[0m") + (bright ? "\x1b[1m" : "") + (blinking ? "\x1b[5m" : "") +
+           "\x1b[" + std::to_string(30 + kAnsi[base & 7]) + "m";
+  }
+  const int ansi = (bright ? 90 : 30) + kAnsi[base & 7];
+  return std::string("\x1b[0;") + (blinking ? "5;" : "") + std::to_string(ansi) + "m";
 }
 
 class AnsiConsole : public TerminalConsole {
@@ -63,15 +69,17 @@ class AnsiConsole : public TerminalConsole {
       return;
     }
     screen_.Clear();
-    out_ += "\x1b[1;" + std::to_string(screen_.rows()) + "r";  // scrolling region
-    region_set_ = true;
-    out_ += "\x1b[0m\x1b[2J\x1b[H" + ColorSequence(screen_.color());
+    if (!classic()) {
+      out_ += "\x1b[1;" + std::to_string(screen_.rows()) + "r";  // scrolling region
+      region_set_ = true;
+    }
+    out_ += "\x1b[0m\x1b[2J\x1b[H" + ColorSequence(screen_.color(), classic());
     Flush();
   }
 
   void SetColor(int color) override {
     screen_.SetColor(color);
-    if (tty_) out_ += ColorSequence(color);
+    if (tty_) out_ += ColorSequence(color, classic());
   }
 
   void MoveTo(int row, int column) override {
@@ -126,6 +134,8 @@ class AnsiConsole : public TerminalConsole {
   }
 
  private:
+  bool classic() const { return options_.cp437; }
+
   std::string Encode(std::string_view text) const {
     return options_.cp437 ? Cp437ForTerminal(text) : Cp437ToUtf8(text);
   }
@@ -148,7 +158,9 @@ class AnsiConsole : public TerminalConsole {
   // The screen has just moved its cursor to the start of a line.
   void FollowLineFeed() {
     if (scrolled_) {
-      out_ += "\r\n";  // on the last row of the region, this scrolls it
+      // On the last row of the region, or of a BBS client's screen, this
+      // scrolls it.
+      out_ += "\r\n";
     } else {
       MoveTerminalCursor();
     }
@@ -186,6 +198,10 @@ std::unique_ptr<TerminalConsole> NewAnsiConsole(
                                        std::move(write_error));
 }
 
-std::string AnsiColorSequence(int color) { return ColorSequence(color); }
+std::string AnsiColorSequence(int color, bool classic) { return ColorSequence(color, classic); }
+
+const char* AnsiScreenReset(bool classic) {
+  return classic ? "\x1b[0m\r\n" : "\x1b[0m\x1b" "7\x1b[r\x1b" "8\r\n";
+}
 
 }  // namespace corvane

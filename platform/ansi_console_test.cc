@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ansi_console.h"
+#include "platform/test_support.h"
 
 namespace corvane {
 namespace {
@@ -122,6 +123,37 @@ TEST(AnsiConsole, Cp437GoesOutAsItIsButNoControlByte) {
   console->Event("slot 1: \xC4\x0D");
   console->Finish();
   EXPECT_EQ(log.bytes, "Corvane \xC4\xC4 a player\xFE\nslot 1: \xC4\xFE\n");
+}
+
+// A BBS client knows classic ANSI: colours by one parameter each, bold for
+// the bright ones, the cursor by its position. No scrolling region: the
+// client's screen has the console's rows.
+TEST(AnsiConsole, Cp437TerminalSendsClassicAnsiOnly) {
+  EXPECT_EQ(AnsiColorSequence(kLightBlue + kBlink, true), "\x1b[0m\x1b[1m\x1b[5m\x1b[34m");
+  EXPECT_EQ(AnsiColorSequence(kLightGrey, true), "\x1b[0m\x1b[37m");
+  Output out;
+  TerminalOptions cp437;
+  cp437.cp437 = true;
+  auto console = NewAnsiConsole(true, 3, out.Sink(), cp437);
+  console->Clear();
+  for (int color = 0; color < 32; ++color) {
+    console->SetColor(color);
+    console->Print("x");
+  }
+  console->SetColor(kYellow);
+  console->MoveTo(3, 1);
+  out.bytes.clear();
+  console->PrintLine("\xC4!");  // the screen scrolls
+  EXPECT_EQ(out.bytes, "\x1b[0m\x1b[1m\x1b[33m\x1b[3;1H\xC4!\r\n");
+  console->MoveTo(3, 79);
+  console->Print("wrap");
+  console->Finish();
+  EXPECT_EQ(out.bytes.substr(out.bytes.size() - 4), "\x1b[0m");
+  EXPECT_EQ(testing::NonClassicAnsi(out.bytes, true), std::vector<std::string>{});
+  EXPECT_EQ(testing::NonClassicAnsi(AnsiScreenReset(true), true), std::vector<std::string>{});
+  // The test itself tells the other sequences apart.
+  EXPECT_EQ(testing::NonClassicAnsi("\x1b[0;94m\x1b[1;25r\x1b" "7\x1b[2J\x1b[93m", false),
+            (std::vector<std::string>{"ESC[0;94m", "ESC[1;25r", "ESC7", "ESC[2J", "ESC[93m"}));
 }
 
 TEST(AnsiConsole, EventLinesGoToTheLogOrWithVerboseToStandardError) {

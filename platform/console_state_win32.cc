@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+
+#include "platform/ansi_console.h"
 
 namespace corvane::win32 {
 namespace {
@@ -19,15 +22,15 @@ WORD g_attributes = 0;
 UINT g_input_code_page = 0;
 DWORD g_input_mode = 0;
 
-// What the console sends when it finishes: default colours, and the whole
-// window as the scrolling region again with the cursor kept where it is.
-constexpr char kScreenReset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\r\n";
+// What the console sends when it finishes (AnsiScreenReset).
+std::atomic<const char*> g_screen_reset{""};
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
   if (g_output_saved && g_virtual_terminal) {
     DWORD written;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kScreenReset, sizeof kScreenReset - 1, &written,
-              nullptr);
+    const char* reset = g_screen_reset;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), reset, static_cast<DWORD>(std::strlen(reset)),
+              &written, nullptr);
   }
   RestoreConsoleInput();
   RestoreConsoleOutput();
@@ -43,13 +46,14 @@ void InstallHandler() {
 
 }  // namespace
 
-void SaveConsoleOutput(bool virtual_terminal) {
+void SaveConsoleOutput(bool virtual_terminal, bool classic) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (g_output_saved || !GetConsoleMode(out, &g_output_mode)) return;
   g_output_code_page = GetConsoleOutputCP();
   g_attributes = GetConsoleScreenBufferInfo(out, &info) ? info.wAttributes : 7;
   g_virtual_terminal = virtual_terminal;
+  g_screen_reset = AnsiScreenReset(classic);
   g_output_saved = true;
   InstallHandler();
 }

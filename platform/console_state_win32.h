@@ -12,8 +12,8 @@ namespace corvane::win32 {
 // Saves the output code page, the output mode and the text colour of the
 // console on standard output. `virtual_terminal`: the console is about to
 // take escape sequences, so the handler resets colours and scrolling with
-// them first.
-void SaveConsoleOutput(bool virtual_terminal);
+// them first; `classic`: with the classic sequences only (AnsiScreenReset).
+void SaveConsoleOutput(bool virtual_terminal, bool classic = false);
 void RestoreConsoleOutput();
 
 // Saves the input code page and the input mode of the console on standard

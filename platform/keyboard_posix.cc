@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/ansi_console.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_keyboard.h"
 
@@ -29,10 +31,8 @@ volatile sig_atomic_t g_raw_mode = 0;
 volatile sig_atomic_t g_screen_is_terminal = 0;
 struct sigaction g_previous_actions[kSignalCount];
 
-// What the console sends when it finishes: default colours, and the whole
-// terminal as the scrolling region again (with the cursor kept where it is,
-// since resetting the region homes it); then a fresh line for the shell.
-constexpr char kScreenReset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\r\n";
+// What the console sends when it finishes (AnsiScreenReset).
+const char* volatile g_screen_reset = "";
 
 void WriteAllToScreen(const char* bytes, size_t size) {
   while (size > 0) {
@@ -49,7 +49,7 @@ extern "C" void OnTerminatingSignal(int signal_number) {
   if (g_raw_mode) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     g_raw_mode = 0;
-    if (g_screen_is_terminal) WriteAllToScreen(kScreenReset, sizeof kScreenReset - 1);
+    if (g_screen_is_terminal) WriteAllToScreen(g_screen_reset, std::strlen(g_screen_reset));
   }
   // The signal is blocked while its handler runs: raised again with its
   // default action, it ends the program as soon as the handler returns.
@@ -62,6 +62,7 @@ class PosixKeyboard : public TerminalKeyboard {
  public:
   PosixKeyboard(std::function<void()> refuse, bool cp437)
       : refuse_(std::move(refuse)), decoder_(cp437) {
+    g_screen_reset = AnsiScreenReset(cp437);
     if (::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) {
       EnterRawMode();
     }

@@ -183,7 +183,7 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
   if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
     return NewAnsiConsole(false, kScreenRows, WriteToLog, options, WriteToError);  // a log
   }
-  win32::SaveConsoleOutput(true);
+  win32::SaveConsoleOutput(true, options.cp437);
   // No wrap at once in the last column: the drawing moves the cursor itself.
   if (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                               DISABLE_NEWLINE_AUTO_RETURN)) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <random>
 #include <stdexcept>
 
@@ -223,6 +224,47 @@ std::string Hex(const Bytes& bytes) {
     out += cell;
   }
   return out;
+}
+
+std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves) {
+  std::vector<std::string> refused;
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    // The sequence: ESC [, parameters and separators, and a final byte.
+    size_t end = at + 1;
+    if (end < bytes.size() && bytes[end] == '[') {
+      ++end;
+      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+        ++end;
+      }
+    }
+    const std::string_view sequence = bytes.substr(at, std::min(end + 1, bytes.size()) - at);
+    const std::string_view body = sequence.substr(1);
+    bool classic = false;
+    if (body.size() >= 3 && body.front() == '[' && body.back() == 'm') {
+      const std::string_view n = body.substr(1, body.size() - 2);
+      const int value = n.empty() || n.size() > 2 || n.find(';') != std::string_view::npos
+                            ? -1
+                            : std::stoi(std::string(n));
+      classic = value == 0 || value == 1 || value == 5 || (value >= 30 && value <= 37) ||
+                (value >= 40 && value <= 47);
+    } else if (moves && body.size() >= 2 && body.front() == '[' && body.back() == 'H') {
+      const std::string_view position = body.substr(1, body.size() - 2);
+      const size_t semicolon = position.find(';');
+      classic = position.empty() ||
+                (semicolon != std::string_view::npos && semicolon > 0 &&
+                 semicolon + 1 < position.size() &&
+                 position.find(';', semicolon + 1) == std::string_view::npos);
+    } else if (moves) {
+      classic = body == "[2J";
+    }
+    if (!classic) {
+      std::string shown = "ESC";
+      shown += body;
+      refused.push_back(shown);
+    }
+  }
+  return refused;
 }
 
 }  // namespace corvane::testing

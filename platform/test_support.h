@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,12 @@ class FaultyFileSystem : public FileSystem {
 
 // Bytes as a readable hex dump, for failure messages.
 std::string Hex(const Bytes& bytes);
+
+// The escape sequences in `bytes` that a classic BBS terminal does not know,
+// in order, each as printable text: every ESC must start ESC[ n m with one
+// parameter n of 0, 1, 5, 30 to 37 or 40 to 47, or with `moves`, a cursor
+// position ESC[r;cH or ESC[H, or ESC[2J.
+std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves = false);
 
 }  // namespace corvane::testing
 

@@ -1,4 +1,4 @@
-// `corvane-show`: parses the command line and wires the real clock, the game
+// `corvane-show`: reads the command line and wires the real clock, the game
 // directory (read only) and standard output to the report.
 #include <cstdio>
 #include <exception>
@@ -12,12 +12,11 @@
 #include "platform/file_system.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
+#include "common/command_line.h"
 #include "show/render.h"
 #include "show/report.h"
 
 namespace {
-
-constexpr char kVersion[] = "corvane-show 1.0";
 
 void WriteOut(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -28,38 +27,45 @@ void WriteOut(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   using namespace corvane;
-  CLI::App app("Shows what the missions of a game stand at: the parameters, the active\n"
-               "missions, the last subspace messages and announcements, and the players.\n"
-               "Reads the game's files only; changes and creates nothing.",
-               "corvane-show");
+  const ProgramUsage usage = {
+      "corvane-show", "[OPTIONS] [DIRECTORY]",
+      "Shows what the missions of a game stand at: the parameters, the active\n"
+      "missions, the last subspace messages and announcements, and the players.\n"
+      "Reads the game's files only (in DIRECTORY, or the current one); changes and\n"
+      "creates nothing."};
   ShowOptions options;
   std::string directory = ".";
   std::string bulletin;
   bool players = false, json = false, cp437 = false;
-  app.set_version_flag("--version", kVersion);
-  app.add_option("directory", directory, "The game directory (default: the current one)");
-  app.add_option("--messages", options.messages, "Show the last N subspace messages (default 20)")
-      ->check(CLI::Range(0, 1000000))
-      ->type_name("N");
-  app.add_option("--announcements", options.announcements,
-                 "Show the last N announcement lines (default 20)")
-      ->check(CLI::Range(0, 1000000))
-      ->type_name("N");
-  app.add_option("--player", options.player, "Only the messages to player P (number or name)")
-      ->type_name("P");
-  app.add_flag("--players", players, "List the active players");
-  app.add_flag("--json", json, "Print the report as JSON");
-  app.add_option("--bulletin", bulletin,
-                 "Write a bulletin for the players to FILE (code page 437, ANSI colours)")
-      ->type_name("FILE");
-  app.add_flag("--cp437", cp437, "Send code page 437 bytes instead of UTF-8");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    std::fprintf(stderr, "corvane-show: %s\nTry corvane-show --help.\n", e.what());
-    return 2;
-  }
+  const CommandLineVerdict verdict = ReadCommandLine(
+      usage, argc, argv,
+      [&](CLI::App& app) {
+        app.add_option("--messages", options.messages,
+                       "show the last N subspace messages (default 20)")
+            ->check(CLI::Range(0, 1000000))
+            ->type_name("N");
+        app.add_option("--announcements", options.announcements,
+                       "show the last N announcement lines (default 20)")
+            ->check(CLI::Range(0, 1000000))
+            ->type_name("N");
+        app.add_option_function<std::string>(
+               "--player", [&options](const std::string& p) { options.player = p; },
+               "only the messages to player P: a number, or a part of a name")
+            ->type_name("P");
+        app.add_flag("--players", players, "list the active players");
+        app.add_flag("--json", json, "print the report as JSON");
+        app.add_option("--bulletin", bulletin,
+                       "write a bulletin for the players to FILE (code page 437, ANSI)")
+            ->type_name("FILE");
+        app.add_flag("--cp437", cp437,
+                     "send code page 437 bytes, not UTF-8, as a BBS door client expects");
+      },
+      [&directory](const std::vector<std::string>& words) {
+        if (words.size() != 1) return false;
+        directory = words.front();
+        return true;
+      });
+  if (!verdict.run) return EndWithoutRun(verdict);
 
   try {
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(directory);
@@ -73,7 +79,10 @@ int main(int argc, char** argv) {
     } else if (json) {
       WriteOut(ReportJson(report).dump(2) + "\n");
     } else {
-      WriteOut(RenderText(report, {.colors = StandardOutputIsTerminal(), .cp437 = cp437 || LocaleWantsCp437()}, players));
+      WriteOut(RenderText(report,
+                          {.colors = StandardOutputIsTerminal(),
+                           .cp437 = cp437 || LocaleWantsCp437()},
+                          players));
     }
     return 0;
   } catch (const Error& e) {

@@ -3,7 +3,12 @@
 // as the bytes themselves.
 #include "show/render.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "platform/ansi_console.h"
 #include "platform/console.h"
@@ -15,19 +20,27 @@ namespace {
 
 constexpr uint8_t kControlStandIn = 0xFE;  // a small square
 
+// Every line fits within this many columns, so that no terminal of 80
+// columns wraps one by itself (a BBS terminal would, in the last column).
+constexpr size_t kWidth = 79;
+
 // Colours of the report.
 constexpr int kHeading = kYellow;
 constexpr int kSlot = kLightCyan;
 constexpr int kWarning = kLightRed;
 constexpr int kText = kLightGrey;
 
+// Puts lines together as code page 437 bytes with a colour for each byte,
+// then sends each one folded at blanks into lines of at most kWidth columns
+// (a word longer than a line is split), the later ones indented two more
+// than the first.
 class Writer {
  public:
-  Writer(const TextStyle& style, std::string line_end)
-      : style_(style), line_end_(std::move(line_end)) {}
+  Writer(const TextStyle& style, std::string line_end, bool classic)
+      : style_(style), line_end_(std::move(line_end)), classic_(classic) {}
 
   Writer& Color(int color) {
-    if (style_.colors) out_ += AnsiColorSequence(color);
+    color_ = color;
     return *this;
   }
 
@@ -36,13 +49,8 @@ class Writer {
 
   // Code page 437 bytes from the game's files, or made from them.
   Writer& Data(std::string_view cp437) {
-    if (!style_.cp437) {
-      out_ += Cp437ToUtf8(cp437);
-      return *this;
-    }
-    for (char c : cp437) {
-      out_ += static_cast<uint8_t>(c) < 0x20 ? static_cast<char>(kControlStandIn) : c;
-    }
+    line_ += cp437;
+    colors_.insert(colors_.end(), cp437.size(), color_);
     return *this;
   }
 
@@ -60,21 +68,68 @@ class Writer {
   // Pads the text to `width` characters, each byte being one.
   Writer& Padded(std::string_view cp437, size_t width) {
     Data(cp437);
-    if (cp437.size() < width) out_.append(width - cp437.size(), ' ');
+    if (cp437.size() < width) Data(std::string(width - cp437.size(), ' '));
     return *this;
   }
 
   Writer& End() {
-    if (style_.colors) out_ += "\x1b[0m";
-    out_ += line_end_;
+    const size_t indent = std::min(line_.find_first_not_of(' '), size_t{20});
+    size_t at = 0;
+    bool first = true;
+    do {
+      const size_t margin = first ? 0 : indent + 2;
+      const size_t room = kWidth - margin;
+      size_t stop = line_.size();
+      size_t next = stop;
+      if (line_.size() - at > room) {
+        // The last blank that leaves the words before it within the line.
+        const size_t blank = line_.rfind(' ', at + room);
+        if (blank != std::string::npos && blank > at &&
+            line_.find_first_not_of(' ', at) < blank) {
+          stop = line_.find_last_not_of(' ', blank) + 1;
+          next = blank;
+        } else {
+          stop = next = at + room;
+        }
+        next = std::min(line_.find_first_not_of(' ', next), line_.size());
+      }
+      SendLine(margin, at, stop);
+      at = next;
+      first = false;
+    } while (at < line_.size());
+    line_.clear();
+    colors_.clear();
     return *this;
   }
 
   std::string Take() { return std::move(out_); }
 
  private:
+  void SendLine(size_t margin, size_t from, size_t to) {
+    out_.append(margin, ' ');
+    int sent = -1;
+    for (size_t i = from; i < to; ++i) {
+      if (style_.colors && colors_[i] != sent) {
+        sent = colors_[i];
+        out_ += AnsiColorSequence(sent, classic_);
+      }
+      const char c = line_[i];
+      if (!style_.cp437) {
+        out_ += Cp437ToUtf8(std::string_view(&c, 1));
+      } else {
+        out_ += static_cast<uint8_t>(c) < 0x20 ? static_cast<char>(kControlStandIn) : c;
+      }
+    }
+    if (style_.colors) out_ += "\x1b[0m";
+    out_ += line_end_;
+  }
+
   TextStyle style_;
   std::string line_end_;
+  bool classic_;
+  int color_ = kText;
+  std::string line_;        // the line being put together
+  std::vector<int> colors_;  // the colour of each of its bytes
   std::string out_;
 };
 
@@ -82,6 +137,32 @@ std::string Iso(const CalendarDate& date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
+}
+
+// A date stamp of the game as the calendar's date, or as it stands when it is
+// no date stamp.
+std::string RealDate(const std::string& stamp, const Report& report) {
+  const std::optional<CalendarDate> date = StampedDate(stamp, report.now.year);
+  return date ? Iso(*date) : stamp;
+}
+
+// A line of the announcement file as the game shows it: the marker byte and
+// the date stamp after it as the calendar's date.
+std::string ShownAnnouncement(const std::string& line, const Report& report) {
+  std::string shown;
+  size_t at = 0;
+  for (size_t marker; (marker = line.find(kDateMarker, at)) != std::string::npos;) {
+    const std::string stamp = line.substr(marker + 1, 8);
+    const std::optional<CalendarDate> date = StampedDate(stamp, report.now.year);
+    if (!date) {
+      shown += line.substr(at, marker + 1 - at);
+      at = marker + 1;
+      continue;
+    }
+    shown += line.substr(at, marker - at) + Iso(*date);
+    at = marker + 1 + stamp.size();
+  }
+  return shown + line.substr(at);
 }
 
 std::string Rewards(const MissionRecord& r) {
@@ -108,10 +189,18 @@ void Heading(Writer& w, const std::string& text) {
   w.End().Color(kHeading).Own(text).End();
 }
 
+// Credits as the game keeps them, a real number: a whole one as an integer.
+nlohmann::json CreditsJson(double credits) {
+  if (credits == std::floor(credits) && std::fabs(credits) < 9007199254740992.0) {
+    return static_cast<int64_t>(credits);
+  }
+  return credits;
+}
+
 }  // namespace
 
 std::string RenderText(const Report& report, const TextStyle& style, bool players) {
-  Writer w(style, "\n");
+  Writer w(style, "\n", style.cp437);
   char today[64];
   std::snprintf(today, sizeof today, "Today: %04d-%02d-%02d, day %d", report.now.year,
                 report.now.month, report.now.day, report.today);
@@ -134,8 +223,9 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
         .Own(", target ")
         .Data(m.target)
         .End();
-    w.Color(kText).Own("    reward " + Rewards(m.record) + "; " + std::to_string(m.record.missionLength) +
-                       " days; " + DaysText(m)).End();
+    w.Color(kText).Own("    reward " + Rewards(m.record) + "; " +
+                       std::to_string(m.record.missionLength) + " days").End();
+    w.Own("    " + DaysText(m)).End();
     const std::string verdict = VerdictText(m.verdict);
     if (!verdict.empty()) w.Color(kWarning).Own("    warning: " + verdict).End();
   }
@@ -145,7 +235,7 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
   Heading(w, messages + ")");
   if (report.messages.empty()) w.Color(kText).Own("  none").End();
   for (const MessageEntry& m : report.messages) {
-    w.Color(kSlot).Own("  ").Data(m.date + " " + m.time).Own("  to ")
+    w.Color(kSlot).Own("  ").Data(RealDate(m.date, report) + " " + m.time).Own("  to ")
         .Data(Recipient(m.recipient, m.recipientName))
         .Own(": ")
         .Game(m.text)
@@ -156,15 +246,34 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
   Heading(w, lines == 1 ? "Announcements (the last line)"
                         : "Announcements (the last " + std::to_string(lines) + " lines)");
   if (report.announcements.empty()) w.Color(kText).Own("  none").End();
-  for (const std::string& line : report.announcements) w.Own("  ").Game(line).End();
+  for (const std::string& line : report.announcements) {
+    w.Own("  ").Game(ShownAnnouncement(line, report)).End();
+  }
+
+  Heading(w, "Missions lately completed (the last " + std::to_string(report.completions.size()) +
+                 ")");
+  if (report.completions.empty()) w.Color(kText).Own("  none").End();
+  for (const CompletionEntry& c : report.completions) {
+    w.Color(kSlot).Own("  ").Data(RealDate(c.date, report) + " " + c.time).Own("  paid ");
+    if (c.recipient == 0) {
+      w.Own("a public mission's destroyer");
+    } else {
+      w.Data(Recipient(c.recipient, c.recipientName));
+    }
+    w.Own(": ").Game(c.what).End();
+    w.Color(kText).Own("    " + std::to_string(c.experience) + " experience, " +
+                       std::to_string(c.alignment) + " alignment, " +
+                       std::to_string(c.credits) + " credits").End();
+  }
 
   if (players) {
     Heading(w, "Players (" + std::to_string(report.players.size()) + " active)");
-    w.Color(kText).Own("    #  name                                       experience alignment       credits").End();
+    w.Color(kText).Own("   # " + std::string(41, ' ').replace(0, 4, "name") +
+                       " experience alignment     credits").End();
     for (const PlayerEntry& p : report.players) {
       char number[16], values[80];
-      std::snprintf(number, sizeof number, "  %3d  ", p.number);
-      std::snprintf(values, sizeof values, " %10d %9d %13.0f", p.experience, p.alignment, p.credits);
+      std::snprintf(number, sizeof number, " %3d ", p.number);
+      std::snprintf(values, sizeof values, " %10d %9d %11.0f", p.experience, p.alignment, p.credits);
       w.Color(kText).Own(number).Padded(p.name, 41).Own(values).End();
     }
   }
@@ -172,7 +281,7 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 }
 
 std::string RenderBulletin(const Report& report) {
-  Writer w({.colors = true, .cp437 = true}, "\r\n");
+  Writer w({.colors = true, .cp437 = true}, "\r\n", true);
   const std::string rule(60, '\xCD');  // ═
   w.Color(kLightBlue).Data(rule).End();
   w.Color(kWhite).Own("  Missions open to every trader").End();
@@ -209,7 +318,7 @@ std::string RenderBulletin(const Report& report) {
   w.Color(kLightBlue).Data(rule).End();
   if (report.completions.empty()) w.Color(kLightGrey).Own("  none yet").End();
   for (const CompletionEntry& c : report.completions) {
-    w.Color(kLightCyan).Own("  ").Data(c.date).Own("  ").Color(kYellow);
+    w.Color(kLightCyan).Own("  ").Data(RealDate(c.date, report)).Own("  ").Color(kYellow);
     if (c.recipient == 0) {
       w.Own("a public mission, paid to its destroyer");
     } else if (c.recipientName.empty()) {
@@ -218,7 +327,7 @@ std::string RenderBulletin(const Report& report) {
       w.Data(c.recipientName);
     }
     w.End();
-    if (!c.what.empty()) w.Own("    ").Game(c.what).End();
+    if (!c.what.empty()) w.Own("    ").Game(ShownAnnouncement(c.what, report)).End();
     w.Color(kLightGrey).Own("    paid " + std::to_string(c.experience) + " experience, " +
                             std::to_string(c.alignment) + " alignment, " +
                             std::to_string(c.credits) + " credits").End();
@@ -230,7 +339,12 @@ nlohmann::json ReportJson(const Report& report) {
   using nlohmann::json;
   auto utf8 = [](const std::string& cp437) { return Cp437ToUtf8(cp437); };
   auto game = [&](const std::string& cp437) {
-    return json{{"text", utf8(StripColorCodes(cp437))}, {"coded", utf8(cp437)}};
+    return json{{"text", utf8(StripColorCodes(ShownAnnouncement(cp437, report)))},
+                {"coded", utf8(cp437)}};
+  };
+  auto calendar = [&](const std::string& stamp) {
+    const std::optional<CalendarDate> d = StampedDate(stamp, report.now.year);
+    return d ? json(Iso(*d)) : json(nullptr);
   };
   auto date = [](const std::optional<CalendarDate>& d) { return d ? json(Iso(*d)) : json(nullptr); };
   json out;
@@ -273,6 +387,7 @@ nlohmann::json ReportJson(const Report& report) {
     entry["recipientName"] = name.empty() ? json(nullptr) : json(utf8(name));
     entry["date"] = date_text;
     entry["time"] = time_text;
+    entry["calendarDate"] = calendar(date_text);
     return entry;
   };
   out["messages"] = json::array();
@@ -285,7 +400,7 @@ nlohmann::json ReportJson(const Report& report) {
   for (const PlayerEntry& p : report.players) {
     out["players"].push_back({{"number", p.number}, {"name", utf8(p.name)},
                               {"experience", p.experience}, {"alignment", p.alignment},
-                              {"credits", p.credits}});
+                              {"credits", CreditsJson(p.credits)}});
   }
   out["completions"] = json::array();
   for (const CompletionEntry& c : report.completions) {

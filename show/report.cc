@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/error.h"
@@ -51,22 +53,58 @@ std::string PlayerNameOrEmpty(File* twdata, int p) {
   return ReadPlayerName(*twdata, p);
 }
 
+// A name in code page 437 with its letters folded to capitals, so that names
+// compare in any letter case, accented letters included.
+std::string FoldedName(std::string_view cp437) {
+  // Small and capital letters of code page 437 beyond ASCII.
+  static constexpr std::pair<uint8_t, uint8_t> kPairs[] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+      {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+  std::string folded(cp437);
+  for (char& c : folded) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 'a' && byte <= 'z') c = static_cast<char>(byte - 'a' + 'A');
+    for (const auto& [small, capital] : kPairs) {
+      if (byte == small) c = static_cast<char>(capital);
+    }
+  }
+  return folded;
+}
+
 int ResolvePlayer(File* twdata, const std::string& player) {
+  auto active = [twdata](long p) {
+    return twdata != nullptr && p >= kFirstPlayer && p <= kLastCountedPlayer &&
+           IsActivePlayer(*twdata, static_cast<int>(p));
+  };
   if (!player.empty() && std::all_of(player.begin(), player.end(),
                                      [](char c) { return c >= '0' && c <= '9'; })) {
     const long p = player.size() > 4 ? 0 : std::strtol(player.c_str(), nullptr, 10);
-    if (p < kFirstPlayer || p > kLastCountedPlayer) {
-      throw Error(ErrorKind::kInvalid, "--player: " + player + " is not a player number (1 to 149)");
+    if (!active(p)) {
+      throw Error(ErrorKind::kInvalid, "--player: " + player + " is no active player's number");
     }
     return static_cast<int>(p);
   }
-  const std::string wanted = Utf8ToCp437(player);
-  for (int p = kFirstPlayer; twdata != nullptr && p <= kLastCountedPlayer; ++p) {
-    if (IsActivePlayer(*twdata, p) && SameNameIgnoringCase(ReadPlayerName(*twdata, p), wanted)) {
-      return p;
-    }
+  const std::string wanted = FoldedName(Utf8ToCp437(player));
+  std::vector<int> whole, holding;
+  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
+    if (!active(p)) continue;
+    const std::string name = FoldedName(ReadPlayerName(*twdata, p));
+    if (name == wanted) whole.push_back(p);
+    if (name.find(wanted) != std::string::npos) holding.push_back(p);
   }
-  throw Error(ErrorKind::kInvalid, "--player: no active player is named \"" + player + "\"");
+  const std::vector<int>& found = whole.empty() ? holding : whole;
+  if (found.size() == 1) return found.front();
+  if (found.empty()) {
+    throw Error(ErrorKind::kInvalid,
+                "--player: no active player's name holds \"" + player + "\"");
+  }
+  std::string list;
+  for (int p : found) {
+    list += "\n  #" + std::to_string(p) + " " + Cp437ToUtf8(ReadPlayerName(*twdata, p));
+  }
+  throw Error(ErrorKind::kInvalid, "--player: \"" + player + "\" fits " +
+                                       std::to_string(found.size()) +
+                                       " players; give one's number:" + list);
 }
 
 void ReadMissions(FileSystem& files, File* twdata, Report& report) {
@@ -130,8 +168,12 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
   std::string last_thanks;            // and to anyone
   CompletionEntry* open = nullptr;   // the completion whose reward lines follow
   for (uint64_t i = 0; i < count; ++i) {
-    MessageBytes bytes;
-    messages->Read(i * message_field::kSize, bytes);
+    MessageBytes bytes{};
+    if (messages->Read(i * message_field::kSize, bytes) < bytes.size()) {
+      report.notes.push_back("TWSMF.DAT became shorter while it was read: " + std::to_string(i) +
+                             " messages read, the rest not shown.");
+      break;
+    }
     const SubspaceMessage message = DecodeSubspaceMessage(bytes);
     const int r = message.recipient;
     if (message.text.starts_with(kThanks)) thanks[r] = last_thanks = message.text;
@@ -203,6 +245,21 @@ std::string VerdictText(RecordVerdict verdict) {
   return "";
 }
 
+std::optional<CalendarDate> StampedDate(std::string_view stamp, int this_year) {
+  auto digits = [stamp](size_t at) {
+    const char a = stamp[at], b = stamp[at + 1];
+    return (a >= '0' && a <= '9' && b >= '0' && b <= '9') ? (a - '0') * 10 + (b - '0') : -1;
+  };
+  if (stamp.size() != 8 || stamp[2] != '/' || stamp[5] != '/') return std::nullopt;
+  const int month = digits(0), day = digits(3), stamped_year = digits(6);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || stamped_year < 0) return std::nullopt;
+  // The calendar year ends in the stamped digits less 12.
+  const int latest = this_year + 1;
+  const int ending = ((stamped_year - 12) % 100 + 100) % 100;
+  const int year = latest - ((latest % 100 - ending) % 100 + 100) % 100;
+  return CalendarDate{year, month, day};
+}
+
 Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options) {
   Report report;
   report.now = clock.Now();
@@ -212,14 +269,21 @@ Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options) 
     report.notes.push_back("TWDATA.DAT is " + std::to_string(twdata->Size()) +
                            " bytes long, shorter than the game's fields: what is missing reads as 0.");
   }
-  if (!options.player.empty()) report.playerFilter = ResolvePlayer(twdata.get(), options.player);
+  if (options.player) report.playerFilter = ResolvePlayer(twdata.get(), *options.player);
 
   ReadMissions(files, twdata.get(), report);
   ReadMessages(files, twdata.get(), options, report);
   if (files.Find(kAnnouncementFileName).empty()) {
     report.notes.push_back("TWOPENG.DAT is missing.");
   } else {
-    report.announcements = LastAnnouncementLines(files, static_cast<size_t>(options.announcements));
+    bool cut = false;
+    report.announcements = LastAnnouncementLines(files, static_cast<size_t>(options.announcements),
+                                                 1 << 16, kLongestShownAnnouncement, &cut);
+    if (cut) {
+      report.notes.push_back("TWOPENG.DAT has a line longer than " +
+                             std::to_string(kLongestShownAnnouncement) +
+                             " bytes: only its end is shown, and no line before it.");
+    }
   }
   for (int p = kFirstPlayer; twdata && p <= kLastCountedPlayer; ++p) {
     if (!IsActivePlayer(*twdata, p)) continue;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,7 +23,9 @@ namespace corvane {
 struct ShowOptions {
   int messages = 20;       // the last N subspace messages
   int announcements = 20;  // the last N announcement lines
-  std::string player;      // a player number or name: only their messages
+  // A player's number, or a part of a name in any letter case: only the
+  // messages to that player.
+  std::optional<std::string> player;
   int completions = 10;    // the last N completed missions (bulletin, JSON)
 };
 
@@ -77,14 +80,26 @@ struct Report {
   std::vector<MissionEntry> missions;
   int playerFilter = -1;  // the player whose messages alone are shown
   std::vector<MessageEntry> messages;
-  std::vector<std::string> announcements;
+  std::vector<std::string> announcements;  // as the file holds them
   std::vector<PlayerEntry> players;
   std::vector<CompletionEntry> completions;
 };
 
-// Reads the directory. Error (kInvalid) when options.player names no player;
-// other Errors when a file cannot be read.
+// Reads the directory. Error (kInvalid) when options.player is not the
+// number of an active player and the name of no active player holds it, or
+// when the names of several hold it (the message lists them; a whole name
+// wins over the names that only hold it); other Errors when a file cannot be
+// read.
 Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options);
+
+// The calendar date of a date stamp "mm/dd/yy", whose year runs 12 ahead of
+// the calendar's: the latest such date in a year up to `this_year` + 1.
+// Nothing when the text is no such stamp.
+std::optional<CalendarDate> StampedDate(std::string_view stamp, int this_year);
+
+// The game's marker of a stamped date, the length byte 8 that stands before
+// the date in the header line of an announcement.
+constexpr char kDateMarker = '\x08';
 
 // The kind of a record by the names the editor shows.
 std::string ReportKindName(const MissionRecord& record);

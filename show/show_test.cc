@@ -3,7 +3,9 @@
 // or short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "platform/ansi_console.h"
 #include "platform/error.h"
@@ -83,8 +85,11 @@ class ShowTest : public ::testing::Test {
     Send("~5and your alignment went up by~2 40~5.", 3, 0);
     Send("~5You receive~2 55000~5 credits as a reward!", 3, 0);
     Send("~EThere is a Ferrengi Dreadnought piloted by Vuji Faevvus now", 2, 1);
-    dir.Write("TWOPENG.DAT", std::string("~CThe Federation ~5welcomes you.\r\n"
-                                         "Zyra~6 DESTROYED ~1Ping\x07!\r\n"));
+    dir.Write("TWOPENG.DAT",
+              std::string("~CThe Federation ~5welcomes you.\r\n"
+                          "~CThe Federation ~5sent this universal subspace message on ~2\x08"
+                          "12/12/38~5 :\r\n"
+                          "Zyra~6 DESTROYED ~1Ping\x07!\r\n"));
   }
 
   Report Build(ShowOptions options = {}) { return BuildReport(*files, clock, options); }
@@ -104,42 +109,48 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "\n"
             "Missions (4 active)\n"
             "  slot 2: Ferrengi for #2 Zyra, target Vuji Faevvus\n"
-            "    reward 250 experience, 40 alignment, 55000 credits; 5 days; started 2026-12-10, "
-            "last day 2026-12-15, 3 days left\n"
+            "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
+            "    started 2026-12-10, last day 2026-12-15, 3 days left\n"
             "  slot 5: Fighters for everyone, target sector 42: 300 fighters\n"
-            "    reward 250 experience, 40 alignment, 55000 credits; 10 days; never expires\n"
+            "    reward 250 experience, 40 alignment, 55000 credits; 10 days\n"
+            "    never expires\n"
             "  slot 9: Ferrengi for #7 (not an active player), target Axia Najapi\n"
-            "    reward 250 experience, 40 alignment, 55000 credits; 5 days; started 2026-12-12, "
-            "last day 2026-12-17, 5 days left\n"
+            "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
+            "    started 2026-12-12, last day 2026-12-17, 5 days left\n"
             "    warning: the recipient is not an active player: the next run terminates it\n"
             "  slot 12: Rescue: Port for #3 Käl, target sector 42: 300 fighters\n"
-            "    reward 250 experience, 40 alignment, 55000 credits; 5 days; started 2026-12-02, "
-            "last day 2026-12-07, time is up: the next run fails it\n"
+            "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
+            "    started 2026-12-02, last day 2026-12-07, time is up: the next run fails it\n"
             "\n"
             "Subspace messages (the last 5)\n"
-            "  12/12/38 02:30:15 PM  to #3 Käl: Thank you for destroying Zed!\n"
-            "  12/12/38 02:30:15 PM  to #3 Käl: For completing this mission, you receive 250 "
-            "experience points,\n"
-            "  12/12/38 02:30:15 PM  to #3 Käl: and your alignment went up by 40.\n"
-            "  12/12/38 02:30:15 PM  to #3 Käl: You receive 55000 credits as a reward!\n"
-            "  12/12/38 02:30:15 PM  to #2 Zyra: There is a Ferrengi Dreadnought piloted by "
-            "Vuji Faevvus now\n"
+            "  2026-12-12 02:30:15 PM  to #3 Käl: Thank you for destroying Zed!\n"
+            "  2026-12-12 02:30:15 PM  to #3 Käl: For completing this mission, you receive\n"
+            "    250 experience points,\n"
+            "  2026-12-12 02:30:15 PM  to #3 Käl: and your alignment went up by 40.\n"
+            "  2026-12-12 02:30:15 PM  to #3 Käl: You receive 55000 credits as a reward!\n"
+            "  2026-12-12 02:30:15 PM  to #2 Zyra: There is a Ferrengi Dreadnought piloted\n"
+            "    by Vuji Faevvus now\n"
             "\n"
-            "Announcements (the last 2 lines)\n"
+            "Announcements (the last 3 lines)\n"
             "  The Federation welcomes you.\n"
+            "  The Federation sent this universal subspace message on 2026-12-12 :\n"
             "  Zyra DESTROYED Ping•!\n"
             "\n"
+            "Missions lately completed (the last 1)\n"
+            "  2026-12-12 02:30:15 PM  paid #3 Käl: Thank you for destroying Zed!\n"
+            "    250 experience, 40 alignment, 55000 credits\n"
+            "\n"
             "Players (2 active)\n"
-            "    #  name                                       experience alignment       credits\n"
-            "    2  Zyra                                             200       -20          3000\n"
-            "    3  Käl                                              300       -30          4500\n");
+            "   # name                                      experience alignment     credits\n"
+            "   2 Zyra                                             200       -20        3000\n"
+            "   3 Käl                                              300       -30        4500\n");
   // Without --players, no players; with fewer lines asked, the last ones.
   ShowOptions options;
   options.messages = 1;
   options.announcements = 1;
   const std::string text = RenderText(Build(options), {}, false);
   EXPECT_EQ(text.find("Players"), std::string::npos) << text;
-  EXPECT_NE(text.find("Subspace messages (the last 1)\n  12/12/38 02:30:15 PM  to #2 Zyra:"),
+  EXPECT_NE(text.find("Subspace messages (the last 1)\n  2026-12-12 02:30:15 PM  to #2 Zyra:"),
             std::string::npos) << text;
   EXPECT_NE(text.find("(the last line)\n  Zyra DESTROYED"), std::string::npos) << text;
 }
@@ -171,7 +182,7 @@ TEST_F(ShowTest, TheBulletinNamesNoPersonalRecipient) {
   MakeGame();
   const std::string bulletin = RenderBulletin(Build());
   auto has = [&](const std::string& text) { return bulletin.find(text) != std::string::npos; };
-  EXPECT_TRUE(has("Fighters: " + AnsiColorSequence(kYellow) + "sector 42")) << bulletin;
+  EXPECT_TRUE(has("Fighters: " + AnsiColorSequence(kYellow, true) + "sector 42")) << bulletin;
   EXPECT_TRUE(has("reward 250 experience, 40 alignment, 55000 credits, no time limit")) << bulletin;
   EXPECT_TRUE(has("and 3 personal missions under way")) << bulletin;
   EXPECT_FALSE(has("Zyra")) << bulletin;  // a recipient and a destroyer, nowhere paid
@@ -212,26 +223,62 @@ TEST_F(ShowTest, MissingAndShortFilesAreNotedAndLeftAlone) {
 
 TEST_F(ShowTest, APlayerFilter) {
   MakeGame();
-  for (const char* player : {"3", "k\xC3\xA4L"}) {
-    SCOPED_TRACE(player);
-    ShowOptions options;
-    options.player = player;
-    const Report report = Build(options);
-    ASSERT_EQ(report.messages.size(), 4u);
-    for (const MessageEntry& m : report.messages) EXPECT_EQ(m.recipient, 3);
-    EXPECT_NE(RenderText(report, {}, false).find("Subspace messages (the last 4 to #3)"),
-              std::string::npos);
+  {
+    auto twdata = files->OpenOrCreate(kTwDataFileName);
+    twdata->Write(PlayerOffset(4), WriteCountedString("Captain Zyra", player_field::kNameCapacity));
+    const uint8_t active[] = {kActivePlayerStatus};
+    twdata->Write(PlayerOffset(4) + player_field::kStatus, active);
   }
-  for (const char* player : {"nobody", "Old", "151", "0", "99999999999"}) {
-    SCOPED_TRACE(player);
+  Send("~EThe captain's own line", 4, 1);
+  const struct {
+    const char* player;
+    int number;
+  } cases[] = {
+      {"3", 3},
+      {"k\xC3\xA4L", 3},          // a whole name, in other letter case
+      {"\xC3\xA4", 3},            // a part of one, an accented letter
+      {"\xC3\x84", 3},            // and its capital
+      {"zyra", 2},                // a whole name wins over one that holds it
+      {"CAPTAIN", 4},
+      {"ain z", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.player);
     ShowOptions options;
-    options.player = player;
+    options.player = c.player;
+    const Report report = Build(options);
+    EXPECT_EQ(report.playerFilter, c.number);
+    ASSERT_FALSE(report.messages.empty());
+    for (const MessageEntry& m : report.messages) EXPECT_EQ(m.recipient, c.number);
+  }
+  EXPECT_NE(RenderText(Build({.player = "3"}), {}, false).find("Subspace messages (the last 4 to #3)"),
+            std::string::npos);
+
+  const struct {
+    const char* player;
+    const char* message;
+  } errors[] = {
+      {"nobody", "--player: no active player's name holds \"nobody\""},
+      {"Old", "--player: no active player's name holds \"Old\""},  // not active
+      {"7", "--player: 7 is no active player's number"},
+      {"99", "--player: 99 is no active player's number"},
+      {"151", "--player: 151 is no active player's number"},
+      {"0", "--player: 0 is no active player's number"},
+      {"99999999999", "--player: 99999999999 is no active player's number"},
+      {"yr", "--player: \"yr\" fits 2 players; give one's number:\n  #2 Zyra\n  #4 Captain Zyra"},
+      {"", "--player: \"\" fits 3 players; give one's number:\n  #2 Zyra\n  #3 K\xC3\xA4l\n"
+           "  #4 Captain Zyra"},
+  };
+  for (const auto& c : errors) {
+    SCOPED_TRACE(c.player);
+    ShowOptions options;
+    options.player = c.player;
     try {
       Build(options);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.kind(), ErrorKind::kInvalid);
-      EXPECT_NE(std::string(e.what()).find("--player"), std::string::npos);
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
 }
@@ -260,7 +307,8 @@ TEST_F(ShowTest, EveryWarning) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.warning);
     MakeMissions({{1, c.record}});
-    const std::string text = RenderText(Build(), {}, false);
+    std::string text = RenderText(Build(), {}, false);
+    for (size_t at; (at = text.find("\n      ")) != std::string::npos;) text.replace(at, 7, " ");
     EXPECT_NE(text.find("\n    warning: " + std::string(c.warning) + "\n"), std::string::npos)
         << text;
   }
@@ -288,10 +336,170 @@ TEST_F(ShowTest, JsonParsedBack) {
   EXPECT_EQ(json["missions"][3]["expired"], true);
   EXPECT_EQ(json["messages"][0]["text"], "Thank you for destroying Zed!");
   EXPECT_EQ(json["messages"][0]["coded"], "~EThank you for destroying Zed!");
-  EXPECT_EQ(json["announcements"][1]["text"], "Zyra DESTROYED Ping•!");
+  EXPECT_EQ(json["announcements"][1]["text"],
+            "The Federation sent this universal subspace message on 2026-12-12 :");
+  EXPECT_EQ(json["announcements"][1]["coded"],
+            "~CThe Federation ~5sent this universal subspace message on ~2◘12/12/38~5 :");
+  EXPECT_EQ(json["announcements"][2]["text"], "Zyra DESTROYED Ping•!");
   EXPECT_EQ(json["players"][1]["credits"], 4500);
+  // The game's credits are a real number holding whole ones: integers.
+  EXPECT_TRUE(json["players"][1]["credits"].is_number_integer());
+  EXPECT_EQ(json["messages"][0]["calendarDate"], "2026-12-12");
+  EXPECT_EQ(json["messages"][0]["date"], "12/12/38");
   EXPECT_EQ(json["completions"][0]["recipient"], 3);
   EXPECT_EQ(json["completions"][0]["credits"], 55000);
+}
+
+// The game may shorten TWSMF.DAT while it is read: what can no longer be read
+// is a note, never a message made of whatever the memory held.
+TEST_F(ShowTest, MessagesCutShortWhileReadAreANote) {
+  MakeGame();
+  class Shrinking : public testing::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::unique_ptr<File> OpenForReading(std::string_view name) override {
+      class Cut : public File {
+       public:
+        explicit Cut(std::unique_ptr<File> file) : file_(std::move(file)) {}
+        size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+          // The file ends within its second message.
+          const uint64_t end = message_field::kSize + 20;
+          if (offset >= end) return 0;
+          return file_->Read(offset, out.first(std::min<uint64_t>(out.size(), end - offset)));
+        }
+        void Write(uint64_t offset, std::span<const uint8_t> data) override {
+          file_->Write(offset, data);
+        }
+        uint64_t Size() override { return file_->Size(); }
+        void Sync() override {}
+        void Close() override { file_->Close(); }
+        const std::string& name() const override { return file_->name(); }
+
+       private:
+        std::unique_ptr<File> file_;
+      };
+      std::unique_ptr<File> file = ForwardingFileSystem::OpenForReading(name);
+      if (!SameNameIgnoringCase(name, kMessagesFileName)) return file;
+      return std::make_unique<Cut>(std::move(file));
+    }
+  };
+  Shrinking shrinking(*files);
+  const Report report = BuildReport(shrinking, clock, {});
+  ASSERT_EQ(report.messages.size(), 1u);
+  EXPECT_EQ(report.messages[0].text, "~EThank you for destroying Zed!");
+  EXPECT_EQ(report.notes, (std::vector<std::string>{
+                              "TWSMF.DAT became shorter while it was read: 1 messages read, the "
+                              "rest not shown."}));
+}
+
+// Each line as a terminal shows it: escape sequences left out, each UTF-8
+// character one column, each byte one in code page 437.
+std::vector<std::string> ShownLines(const std::string& out, bool cp437) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b') {
+      i = out.find('m', i);
+      continue;
+    }
+    if (out[i] == '\r') continue;
+    if (out[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      continue;
+    }
+    if (cp437 || (static_cast<uint8_t>(out[i]) & 0xC0) != 0x80) line += out[i];
+  }
+  return lines;
+}
+
+// Long names, long messages and announcements, long words: every line fits
+// in 80 columns (79, so that no terminal wraps one by itself), and no word
+// shorter than a line is split.
+TEST_F(ShowTest, EveryLineFitsAndNoWordIsSplit) {
+  const std::string longest_name(41, 'N');
+  {
+    MakeGame();
+    auto twdata = files->OpenOrCreate(kTwDataFileName);
+    twdata->Write(PlayerOffset(5), WriteCountedString(longest_name, player_field::kNameCapacity));
+    const uint8_t active[] = {kActivePlayerStatus};
+    twdata->Write(PlayerOffset(5) + player_field::kStatus, active);
+    WritePlayerCredits(*twdata, 5, EncodeReal48(-2147483648.0));
+    WritePlayerExperience(*twdata, 5, -32768);
+    WritePlayerAlignment(*twdata, 5, -32768);
+  }
+  MakeMissions({{50, Mission(1, kFerrengi, 5, NameTarget(std::string(25, 'P')), 31, kToday)}});
+  std::vector<std::string> words;
+  std::string message = "~E";
+  for (int i = 0; message.size() < 140; ++i) {
+    words.push_back("word" + std::to_string(i * 7919) + (i % 3 == 0 ? "-2026-12-12" : ""));
+    message += words.back() + (i % 4 == 0 ? " ~5" : " ");
+  }
+  Send(message, 5, 1);
+  const std::string long_word(100, 'W');  // longer than a line: split
+  Send("~E" + long_word, 5, 0);
+  dir.Write("TWOPENG.DAT", StripColorCodes(message) + long_word + "\r\n");
+
+  const Report report = Build();
+  struct Output {
+    const char* name;
+    std::string text;
+    bool cp437;
+  } outputs[] = {
+      {"plain", RenderText(report, {}, true), false},
+      {"colours", RenderText(report, {.colors = true}, true), false},
+      {"code page 437", RenderText(report, {.colors = true, .cp437 = true}, true), true},
+      {"bulletin", RenderBulletin(report), true},
+  };
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(o.name);
+    for (const std::string& line : ShownLines(o.text, o.cp437)) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+  const std::string& plain = outputs[0].text;
+  for (const std::string& word : words) EXPECT_NE(plain.find(word), std::string::npos) << word;
+  EXPECT_NE(plain.find(longest_name + "     -32768    -32768 -2147483648\n"), std::string::npos)
+      << plain;
+}
+
+// A BBS terminal knows the classic colours only: bright ones by bold.
+TEST_F(ShowTest, TheBulletinAndCodePage437AreClassicAnsi) {
+  MakeGame();
+  const Report report = Build();
+  const std::string bulletin = RenderBulletin(report);
+  EXPECT_EQ(testing::NonClassicAnsi(bulletin), std::vector<std::string>{});
+  EXPECT_NE(bulletin.find("\x1b[0m\x1b[1m\x1b[36m  Fighters: \x1b[0m\x1b[1m\x1b[33msector 42"),
+            std::string::npos) << bulletin;
+  EXPECT_EQ(testing::NonClassicAnsi(RenderText(report, {.colors = true, .cp437 = true}, true)),
+            std::vector<std::string>{});
+}
+
+// When a public Ferrengi or Alien mission completes, the destroyer gets the
+// thank-you and the reward lines a personal mission's recipient gets: the
+// bulletin and the report name the winner.
+TEST_F(ShowTest, ThePaidDestroyerOfAPublicMissionIsNamed) {
+  MakeGame();
+  Send("~EThank you for destroying Axia Najapi!", 2, 1);
+  Send("~5For completing this mission, you receive~2 101~5 experience points,", 2, 0);
+  Send("~5and your alignment went up by~2 351~5.", 2, 0);
+  Send("~5You receive~2 352220~5 credits as a reward!", 2, 0);
+  const Report report = Build();
+  ASSERT_EQ(report.completions.size(), 2u);
+  const CompletionEntry& c = report.completions.back();
+  EXPECT_EQ(c.recipient, 2);
+  EXPECT_EQ(c.recipientName, "Zyra");
+  EXPECT_EQ(c.what, "~EThank you for destroying Axia Najapi!");
+  EXPECT_EQ(std::tuple(c.experience, c.alignment, c.credits), std::tuple(101, 351, 352220));
+  const std::string bulletin = StripColorCodes(RenderBulletin(report));
+  EXPECT_NE(bulletin.find("2026-12-12  \x1b[0m\x1b[1m\x1b[33mZyra\x1b[0m\r\n"
+                          "\x1b[0m\x1b[1m\x1b[33m    Thank you for destroying Axia Najapi!"),
+            std::string::npos) << bulletin;
+  EXPECT_NE(bulletin.find("paid 101 experience, 351 alignment, 352220 credits"), std::string::npos);
+  const std::string text = RenderText(report, {}, false);
+  EXPECT_NE(text.find("  2026-12-12 02:30:15 PM  paid #2 Zyra: Thank you for destroying Axia "
+                      "Najapi!\n    101 experience, 351 alignment, 352220 credits\n"),
+            std::string::npos) << text;
 }
 
 }  // namespace

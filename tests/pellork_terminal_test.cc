@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "common/mission_file.h"
 #include "platform/test_support.h"
@@ -25,7 +26,7 @@ constexpr auto kPatience = std::chrono::seconds(10);
 // open too, to read the terminal's modes after the run.
 class PtySession {
  public:
-  explicit PtySession(const testing::TempDir& dir) {
+  explicit PtySession(const testing::TempDir& dir, const std::string& arguments = "") {
     dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
     struct winsize size = {};
     size.ws_row = 25;
@@ -43,7 +44,8 @@ class PtySession {
       setenv("LC_ALL", "C.UTF-8", 1);  // the terminal speaks UTF-8
       // Through the shell: the program may be a command line (an emulator
       // and the program), which exec replaces with the program itself.
-      execl("/bin/sh", "sh", "-c", "exec " PELLORK_PROGRAM, static_cast<char*>(nullptr));
+      const std::string command = "exec " PELLORK_PROGRAM " " + arguments;
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -193,6 +195,29 @@ TEST(PellorkAtATerminal, ATerminatingSignalRestoresTheTerminal) {
     EXPECT_NE(session.output().find("\x1b[0m", session.output().find("Edit which")),
               std::string::npos);
   }
+}
+
+// With --cp437 (a BBS client), every escape sequence Pellork sends, up to the
+// reset of a terminating signal, is one a classic BBS terminal knows.
+TEST(PellorkAtATerminal, Cp437SendsClassicAnsiOnly) {
+  testing::TempDir dir;
+  PtySession session(dir, "--cp437");
+  ASSERT_TRUE(session.WaitFor("Your Selection? ")) << session.output();
+  session.Type("e");
+  ASSERT_TRUE(session.WaitFor("Edit which mission?")) << session.output();
+  session.Type("3\r");
+  ASSERT_TRUE(session.WaitFor("Mission Number")) << session.output();
+  session.Type("ts" "si" "!77\r" "p1\r");  // a refused recipient: the bell
+  ASSERT_TRUE(session.WaitFor("\a")) << session.output();
+  ASSERT_TRUE(session.WaitFor("Forward) ? ")) << session.output();
+  kill(session.pid(), SIGTERM);
+  const int status = session.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  session.ExpectModesRestored();
+  const std::string& out = session.output();
+  EXPECT_NE(out.find("\x1b[0m\r", out.find("Who was")), std::string::npos) << out;
+  EXPECT_EQ(testing::NonClassicAnsi(session.output(), true), std::vector<std::string>{})
+      << out.substr(out.rfind("Who was"));
 }
 
 TEST(PellorkAtATerminal, CtrlCInterruptsAndRestoresTheTerminal) {

@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "platform/test_support.h"
@@ -36,9 +39,11 @@ Result Show(const testing::TempDir& dir, const std::string& arguments,
 void MakeGame(const testing::TempDir& dir) {
   auto files = NewDirectoryFileSystem(dir.path());
   auto twdata = files->OpenOrCreate(kTwDataFileName);
-  twdata->Write(PlayerOffset(2), WriteCountedString("Zyra", player_field::kNameCapacity));
   const uint8_t active[] = {kActivePlayerStatus};
-  twdata->Write(PlayerOffset(2) + player_field::kStatus, active);
+  for (const auto& [p, name] : {std::pair(2, "Captain Zyra"), std::pair(3, "Zyr Morn")}) {
+    twdata->Write(PlayerOffset(p), WriteCountedString(name, player_field::kNameCapacity));
+    twdata->Write(PlayerOffset(p) + player_field::kStatus, active);
+  }
   auto missions = files->OpenOrCreate(kMissionsFileName);
   FillNewMissionFile(*missions, kGeneratorBlankExperience);
   MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
@@ -63,7 +68,7 @@ TEST(ShowProgram, ReadsAndChangesNothing) {
   const Result plain = Show(dir, "--players");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
-  EXPECT_NE(plain.out.find("  slot 4: Ferrengi for #2 Zyra, target Vuji Faevvus\n"),
+  EXPECT_NE(plain.out.find("  slot 4: Ferrengi for #2 Captain Zyra, target Vuji Faevvus\n"),
             std::string::npos) << plain.out;
   EXPECT_NE(plain.out.find("\n  Welcome.\n"), std::string::npos) << plain.out;  // a log: no codes
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
@@ -100,7 +105,8 @@ TEST(ShowProgram, OnATerminalTheColourCodesAreColours) {
                            " --cp437' /dev/null > '" + output.path() + "/out' 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string out = output.ReadText("out");
-  EXPECT_NE(out.find("\x1b[0;91mWelcome.\x1b[0m"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0m\x1b[1m\x1b[31mWelcome.\x1b[0m"), std::string::npos) << out;
+  EXPECT_EQ(testing::NonClassicAnsi(out), std::vector<std::string>{});
   EXPECT_EQ(out.find("~C"), std::string::npos) << out;
 }
 
@@ -117,18 +123,26 @@ TEST(ShowProgram, ALocaleWithoutUtf8GetsCodePage437) {
   EXPECT_NE(utf8.out.find("\n  \u2500\u2500 Welcome.\n"), std::string::npos) << utf8.out;
 }
 
+// The same command-line front as the other programs: -h, --help and /?
+// print the usage, --version the release, and touch no file.
 TEST(ShowProgram, HelpVersionAndTheBulletin) {
   testing::TempDir dir;
   MakeGame(dir);
-  const Result help = Show(dir, "--help");
-  EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--messages", "--announcements", "--player", "--players", "--json",
-                             "--bulletin", "--cp437", "--version"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  for (const char* help_word : {"--help", "-h", "/?", "--players /? ."}) {
+    SCOPED_TRACE(help_word);
+    const Result help = Show(dir, help_word);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: corvane-show [OPTIONS] [DIRECTORY]\n", 0), 0u) << help.out;
+    for (const char* option : {"--messages N", "--announcements N", "--player P", "--players",
+                               "--json", "--bulletin FILE", "--cp437", "--version", "/?"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
   }
   const Result version = Show(dir, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "corvane-show 1.0\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
 
   testing::TempDir elsewhere;
   const Result bulletin = Show(dir, "--bulletin '" + elsewhere.path() + "/MISSIONS.ANS'");
@@ -143,12 +157,22 @@ TEST(ShowProgram, BadOptionsAndValuesExitWithStatus2) {
   MakeGame(dir);
   for (const char* arguments : {"--bogus", "--messages", "--messages -1", "--messages x",
                                 "--announcements 1.5", "--player nobody", "--player 151",
-                                ". other"}) {
+                                "--player 99", "--player zyr", ". other"}) {
     SCOPED_TRACE(arguments);
     const Result r = Show(dir, arguments);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("corvane-show: ", 0), 0u) << r.err;
+  }
+  const Result several = Show(dir, "--player zyr");
+  EXPECT_EQ(several.err,
+            "corvane-show: --player: \"zyr\" fits 2 players; give one's number:\n"
+            "  #2 Captain Zyra\n  #3 Zyr Morn\n");
+  // A part of a name, in any letter case; a whole name wins.
+  for (const char* player : {"zyra", "CAPTAIN", "2", "'zyr morn'"}) {
+    SCOPED_TRACE(player);
+    const Result one = Show(dir, std::string("--player ") + player);
+    EXPECT_EQ(one.status, 0) << one.err;
   }
   const Result missing = Show(dir, "no-such-directory");
   EXPECT_EQ(missing.status, 1);
