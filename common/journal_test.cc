@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <map>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "common/mission_lock.h"
 #include "common/subspace.h"
 #include "platform/copy_on_write_file_system.h"
@@ -154,7 +158,8 @@ TEST_F(JournalTest, EachStepIsDoneOnlyWhereItIsStillToBeDone) {
 // A journal anyone who can write the game directory may have put there: it
 // is set aside whole, nothing of it applied, and the start goes on.
 TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
-  const std::string kOutside = "outside-" + std::to_string(::getpid()) + ".txt";
+  const std::string kOutside =
+      "outside-" + std::filesystem::path(dir_.path()).filename().string() + ".txt";
   const std::string outside = dir_.path() + "/../" + kOutside;
   const struct {
     const char* name;
@@ -201,29 +206,36 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
 TEST_F(JournalTest, AJournalThatIsNoPlainFileOfOursIsSetAside) {
   const std::string target = dir_.path() + "/target.txt";
   const Bytes journal = EncodeJournal({Change("TWDATA.DAT", 0, "0", "a")});
+  const auto link = [this](const char* to) {
+    std::error_code error;
+    std::filesystem::create_symlink(to, dir_.path() + "/" + kJournalFileName, error);
+    return !error;  // Windows may refuse links to a user without the right
+  };
+  // Each lays the journal out; false where the system cannot.
   const struct {
     const char* name;
-    std::function<void()> lay_out;
+    std::function<bool()> lay_out;
     const char* reason;
   } cases[] = {
       {"a symbolic link",
        [&] {
          dir_.Write("target.txt", journal);
-         std::filesystem::create_symlink("target.txt", dir_.path() + "/" + kJournalFileName);
+         return link("target.txt");
        },
        "symbolic link"},
-      {"a dangling symbolic link",
-       [&] { std::filesystem::create_symlink("nowhere", dir_.path() + "/" + kJournalFileName); },
-       "symbolic link"},
+      {"a dangling symbolic link", [&] { return link("nowhere"); }, "symbolic link"},
       {"a directory",
-       [&] { std::filesystem::create_directory(dir_.path() + "/" + kJournalFileName); },
+       [&] { return std::filesystem::create_directory(dir_.path() + "/" + kJournalFileName); },
        "not a regular file"},
       {"another user's",
        [&] {
          dir_.Write(kJournalFileName, journal);
-         if (::chown((dir_.path() + "/" + kJournalFileName).c_str(), 4321, 4321) != 0) {
-           GTEST_SKIP() << "only the administrator can give a file away";
-         }
+#ifdef _WIN32
+         return false;  // Windows keeps no owner to check
+#else
+         // Only the administrator can give a file away.
+         return ::chown((dir_.path() + "/" + kJournalFileName).c_str(), 4321, 4321) == 0;
+#endif
        },
        "belongs to user 4321"},
       {"too long",
@@ -231,6 +243,7 @@ TEST_F(JournalTest, AJournalThatIsNoPlainFileOfOursIsSetAside) {
          Bytes big = journal;
          big.resize(kJournalLimit + 1);
          dir_.Write(kJournalFileName, big);
+         return true;
        },
        "more than any run writes"},
   };
@@ -238,8 +251,10 @@ TEST_F(JournalTest, AJournalThatIsNoPlainFileOfOursIsSetAside) {
     SCOPED_TRACE(c.name);
     dir_.Write("TWDATA.DAT", std::string("0123456789"));
     dir_.Write(kRefusedJournalFileName, std::string("an older one"));
-    c.lay_out();
-    if (::testing::Test::IsSkipped()) continue;
+    if (!c.lay_out()) {
+      std::filesystem::remove(dir_.path() + "/" + kJournalFileName);
+      continue;
+    }
     notes_.clear();
     Finish();
     EXPECT_EQ(dir_.ReadText("TWDATA.DAT"), "0123456789");
@@ -466,7 +481,10 @@ TEST_F(JournalTest, ACommitThatCannotBeMadeWholeChangesNothing) {
     view->OpenExisting("TWSMF.DAT")->Append(Bytes(258, 'r'));
     view->Rename("MISSIONS.DAT", "MISSIONS.BAK");
     const auto before = Snapshot();
-    if (c.delete_lock) std::filesystem::remove(dir_.path() + "/" + kLockFileName);
+    if (c.delete_lock) {
+      std::error_code held;  // Windows keeps a held lock file from being deleted
+      if (!std::filesystem::remove(dir_.path() + "/" + kLockFileName, held)) continue;
+    }
     try {
       Commit(files, *view);
       ADD_FAILURE() << "committed";

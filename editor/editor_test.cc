@@ -75,6 +75,7 @@ class EditorTest : public ::testing::Test {
     keyboard_.Type(keys);
     EditorPlatform platform{files ? *files : *files_, screen_, keyboard_, tone_, clock_};
     EditorRun run(platform);
+    run.report = [this](const std::string& note) { notes_.push_back(note); };
     RunEditor(run);
     EXPECT_EQ(keyboard_.remaining(), 0u);
   }
@@ -116,6 +117,7 @@ class EditorTest : public ::testing::Test {
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;
   testing::FixedClock clock_;
+  std::vector<std::string> notes_;  // for the log
 };
 
 TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
@@ -139,6 +141,20 @@ TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
                                                     "Missions.Lck", "TWDATA.DAT", "TWSMF.Dat"}));
   EXPECT_EQ(Missions(), MissionFile({}));  // the editor's blank records: experience 0
   EXPECT_EQ(dir_.Read("TWSMF.Dat").size(), 0u);
+}
+
+// The editor writes none of the game's files: game files that are not whole
+// are noted for the log, and the sysop goes on.
+TEST_F(EditorTest, GameFilesThatAreNotWholeAreNoted) {
+  dir_.Write("TWSMF.DAT", Bytes(200, 0));
+  Run("Q");
+  EXPECT_EQ(notes_,
+            (std::vector<std::string>{
+                "TWDATA.DAT: 19137 bytes long, shorter than the 202096 bytes of the game's fields "
+                "that the programs use",
+                "TWSMF.DAT: 200 bytes long, not whole messages of 186 bytes: the last one lacks "
+                "172 bytes; no message is added until it is mended"}));
+  EXPECT_EQ(dir_.Read("TWSMF.DAT"), Bytes(200, 0));
 }
 
 TEST_F(EditorTest, AValidFileIsLeftAsFound) {

@@ -61,8 +61,8 @@ void Describe(IO& io, GeneratorCase& c) {
     if (!c.missions) c.missions.emplace();
     WholeFile(io, *c.missions, kMissionFileSize);
   }
-  // TWDATA.DAT up to its planet block and a little beyond, no more, so that
-  // one run stays fast.
+  // TWDATA.DAT up to the port table entry of sector 255 and a little beyond,
+  // no more, so that one run stays fast.
   SparseFile(io, c.twdata, 1 << 18);
   SparseFile(io, c.ferrengi, 1 << 13);
   SparseFile(io, c.aliens, 1 << 13);

@@ -1,7 +1,7 @@
 // Finishing a journal that a stopped run left: any bytes in Missions.Jnl, over
 // game files that hold each step's bytes before, its bytes after, a part of
 // them, or something else. Finishing never crashes, leaves no journal behind,
-// and a second start finds nothing to do.
+// touches no file but the game's own, and a second start finds nothing to do.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -46,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MemoryFileSystem files;
   files.SetFile(kJournalFileName, journal);
+  // Whatever the journal names, only these may come to be, or change.
+  const auto ours = [](const std::string& name) {
+    for (const char* game : {"TWDATA.DAT", "FERRENGI.DAT", "ALIENS.DAT", "TWSMF.DAT", "TWOPENG.DAT",
+                             "MISSIONS.DAT", "MISSIONS.BAK", kRefusedJournalFileName}) {
+      if (SameNameIgnoringCase(name, game)) return true;
+    }
+    return false;
+  };
   if (state != 0) {
     if (const auto steps = DecodeJournal(journal)) {
       std::map<std::string, std::vector<uint8_t>> game;
@@ -56,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t>& file = game[step.name];
         if (step.kind == ChangeStep::kChange) {
           Place(file, step.offset, after ? step.after : step.before);
-        } else if (step.kind == ChangeStep::kAppend && step.offset <= (1u << 20)) {
+        } else if ((step.kind == ChangeStep::kAppend || step.kind == ChangeStep::kAppendAtEnd) &&
+                   step.offset <= (1u << 20)) {
           file.resize(step.offset);
           if (after) {
             const size_t part = whole ? step.after.size() : step.after.size() / 2;
@@ -69,15 +78,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  std::map<std::string, std::vector<uint8_t>> laid_out;
+  for (const std::string& name : files.Names()) laid_out[name] = files.FileBytes(name);
+
   std::vector<std::string> report;
   const Report note = [&report](const std::string& line) { report.push_back(line); };
+  bool ended = false;  // a start may end with a message, a file it cannot read, say
   try {
     FinishJournal(files, note);
   } catch (const Error&) {
-    return 0;  // a journal naming what cannot be done ends the start with a message
+    ended = true;
   }
-  if (!files.Find(kJournalFileName).empty()) std::abort();  // finished, or discarded
   const std::vector<std::string> names = files.Names();
+  for (const std::string& name : names) {
+    // A file outside the game's, or a path, made or changed.
+    if (!ours(name) && name != kJournalFileName &&
+        (!laid_out.count(name) || laid_out[name] != files.FileBytes(name))) {
+      std::abort();
+    }
+  }
+  if (ended) return 0;
+  if (!files.Find(kJournalFileName).empty()) std::abort();  // finished, discarded or set aside
   std::vector<std::vector<uint8_t>> contents;
   for (const std::string& name : names) contents.push_back(files.FileBytes(name));
   FinishJournal(files, note);  // nothing left to do

@@ -115,6 +115,8 @@ GeneratorCase CaseOf(MemoryFileSystem& files, const LocalTime& time, bool force)
 MemoryFileSystem BusyGame(std::mt19937& engine) {
   MemoryFileSystem files;
   files.SetFile("TWOPENG.DAT", {});
+  // The game's whole TWDATA.DAT reaches past every field the programs use.
+  files.SetFile("TWDATA.DAT", Bytes(PortTableOffset(255) + 2, 0));
   auto twdata = files.OpenOrCreate("TWDATA.DAT");
   const char* names[] = {"Captain Zyra", "Old Marek", "Ilse Varn", "Tobiah"};
   for (int p = 2; p <= 5; ++p) {
@@ -125,7 +127,6 @@ MemoryFileSystem BusyGame(std::mt19937& engine) {
     WritePlayerAlignment(*twdata, p, static_cast<int16_t>(50 * p));
     WritePlayerCredits(*twdata, p, EncodeReal48(10000.0 * p));
   }
-  twdata->Write(planet_field::kPlayer + 1, Bytes{0});  // TWDATA.DAT up to its planet block
   for (int day = 10; day < 20; ++day) RunGeneratorOn(files, TimeOn(day, 22), true, Draws(engine, 40));
   return files;
 }

@@ -104,8 +104,9 @@ class GameAtCall : public testing::ForwardingFileSystem {
   std::pair<File*, uint64_t> read_;  // the file and offset the last call read
 };
 
-std::vector<Bytes> Records(const Bytes& file) {
-  std::vector<Bytes> records;
+// The records of a message file, in an order of their own.
+std::vector<std::string> Records(const Bytes& file) {
+  std::vector<std::string> records;
   for (size_t at = 0; at + message_field::kSize <= file.size(); at += message_field::kSize) {
     records.emplace_back(file.begin() + static_cast<long>(at),
                          file.begin() + static_cast<long>(at + message_field::kSize));

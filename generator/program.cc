@@ -15,7 +15,7 @@
 
 namespace corvane {
 
-int MissionsProgram(int argc, char** argv, Clock& clock) {
+int MissionsProgram(int argc, char** argv, Clock& clock, DirectoryOpener open_directory) {
   const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
   if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
   const GeneratorOptions& options = command_line.options;
@@ -30,7 +30,7 @@ int MissionsProgram(int argc, char** argv, Clock& clock) {
   };
   try {
     IgnoreFileSizeLimitSignal();
-    std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
+    std::unique_ptr<FileSystem> files = open_directory(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
     std::unique_ptr<Random> random = NewMixedRandom();
     GeneratorPlatform platform{*files, *console, clock, *random, *console};

@@ -2,14 +2,23 @@
 #ifndef CORVANE_GENERATOR_PROGRAM_H_
 #define CORVANE_GENERATOR_PROGRAM_H_
 
+#include <memory>
+#include <string>
+
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace corvane {
 
-// Reads the command line, wires the real console, the current directory, the
-// mixed random generator and `clock` to a generator run, reports notes and an
-// error on standard error, and returns the exit status.
-int MissionsProgram(int argc, char** argv, Clock& clock);
+// Opens the directory a run works in.
+using DirectoryOpener = std::unique_ptr<FileSystem> (*)(const std::string& directory);
+
+// Reads the command line, wires the real console, the current directory (as
+// `open_directory` opens it), the mixed random generator and `clock` to a
+// generator run, reports notes and an error on standard error, and returns
+// the exit status.
+int MissionsProgram(int argc, char** argv, Clock& clock,
+                    DirectoryOpener open_directory = NewDirectoryFileSystem);
 
 }  // namespace corvane
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "platform/error.h"
@@ -157,6 +158,52 @@ TEST(FileSystem, ALockIsHeldUntilReleased) {
   EXPECT_EQ(fs->TryLock("MISSIONS.LCK"), nullptr);
   lock.reset();
   EXPECT_NE(fs->TryLock("MISSIONS.LCK"), nullptr);
+}
+
+// A lock on a file that was deleted, or replaced by another, protects
+// nothing: the lock says so. (Windows keeps a held lock file from being
+// deleted at all.)
+TEST(FileSystem, ALockKnowsWhenItsFileIsGone) {
+  testing::TempDir dir;
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto lock = fs->TryLock("Missions.Lck");
+  ASSERT_NE(lock, nullptr);
+  EXPECT_TRUE(lock->InPlace());
+  std::error_code error;
+  std::filesystem::remove(dir.path() + "/Missions.Lck", error);
+  if (error) {
+    EXPECT_TRUE(dir.Exists("Missions.Lck"));
+    EXPECT_TRUE(lock->InPlace());
+    return;
+  }
+  EXPECT_FALSE(lock->InPlace());
+  dir.Write("Missions.Lck", Bytes{});
+  EXPECT_FALSE(lock->InPlace());
+}
+
+// Where the lock file or the journal belongs, a symbolic link is refused and
+// nothing is created at its target.
+TEST(FileSystem, FilesOfOurOwnAreNeverReachedThroughALink) {
+  testing::TempDir dir;
+  std::error_code error;
+  std::filesystem::create_symlink("../outside-lock", dir.path() + "/Missions.Lck", error);
+  std::filesystem::create_symlink("target.jnl", dir.path() + "/Missions.Jnl", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  dir.Write("target.jnl", Bytes{1});
+  auto fs = NewDirectoryFileSystem(dir.path());
+  for (const auto& open : std::vector<std::function<void()>>{
+           [&] { fs->TryLock("MISSIONS.LCK"); }, [&] { fs->OpenOwn("missions.jnl"); },
+           [&] { fs->CreateOwn("Missions.Jnl"); }}) {
+    try {
+      open();
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("Missions."), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../outside-lock"));
+  EXPECT_EQ(dir.Read("target.jnl"), Bytes{1});
+  EXPECT_EQ(fs->CreateOwn("Missions.New")->name(), "Missions.New");
 }
 
 TEST(FileSystem, NamesCompareWithoutLetterCaseOfAToZOnly) {

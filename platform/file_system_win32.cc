@@ -135,12 +135,14 @@ class Win32File : public File {
 // keep other processes from reading and writing the locked bytes themselves.
 constexpr DWORD kLockOffsetHigh = 0x40000000;  // 2^62
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Opens `path` itself, never the target of a link: the reparse point is
 // opened as it is. INVALID_HANDLE_VALUE when it cannot be opened.
-HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD disposition) {
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                     nullptr);
+HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD disposition,
+                 DWORD share = kShareAll) {
+  return CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 // Why the entry open as `handle` is not a plain file of its own, or nullptr.
@@ -235,7 +237,10 @@ class DirectoryFileSystem : public FileSystem {
       if (found.empty()) found = std::string(name);
       const std::string shown = Path(found);
       const std::wstring wide = Wide(shown);
-      const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock");
+      // Not shared for deletion: while it is held, the lock file can be
+      // neither deleted nor renamed nor replaced.
+      const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock",
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE);
       // Locks belong to the handle, so a second lock of this process is
       // refused like another process's.
       OVERLAPPED at = {};
@@ -321,8 +326,13 @@ class DirectoryFileSystem : public FileSystem {
   // A handle on the entry at `path` itself, refused (kUnsafe) when it is a
   // link or not a regular file; Error saying it cannot `action` it otherwise.
   static HANDLE OpenPlain(const std::string& path, DWORD access, DWORD disposition,
-                          const char* action) {
-    const HANDLE handle = OpenEntry(Wide(path), access, disposition);
+                          const char* action, DWORD share = kShareAll) {
+    // A directory cannot be opened as a file at all: say what it is.
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      throw Error(ErrorKind::kUnsafe, path + ": cannot " + action + ": not a regular file");
+    }
+    const HANDLE handle = OpenEntry(Wide(path), access, disposition, share);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       throw Error(IsNotFound(code) ? ErrorKind::kNotFound : ErrorKind::kIo,

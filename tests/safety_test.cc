@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,62 @@ TEST(Safety, ASecondRunWaitsForTheFirstAndGoesOnWhenItEnds) {
   EXPECT_NE(dir.ReadText("run.err").find("another run held the mission file; waited for it"),
             std::string::npos);
   EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 3 * kMessage);
+}
+
+// Starts MISSIONS_PAUSED_PROGRAM in dir, its output into paused.out and
+// paused.err, and waits until it stands right before its journal; `pause`
+// is where it waits for its go.
+FILE* StartPaused(const testing::TempDir& dir, const testing::TempDir& pause) {
+  const std::string command = "cd '" + dir.path() + "' && CORVANE_PAUSE='" + pause.path() +
+                              "' " MISSIONS_PAUSED_PROGRAM " < /dev/null > paused.out 2> paused.err";
+  FILE* run = ::popen(command.c_str(), "r");
+  for (int i = 0; i < 2000 && !pause.Exists("paused"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(pause.Exists("paused")) << "the run did not reach its journal";
+  return run;
+}
+
+// A sysop's cleanup deletes the lock file while a run holds it, and a second
+// run takes a new one: the first run sees that its lock is gone and changes
+// nothing, so the mission is settled once.
+TEST(Safety, ALockFileDeletedDuringARunStopsThatRun) {
+  testing::TempDir dir, pause;
+  LayOutGame(dir, 0);
+  FILE* first = StartPaused(dir, pause);
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove(dir.path() + "/" + kLockFileName);
+  EXPECT_EQ(Status(std::system(In(dir, MISSIONS_PROGRAM).c_str())), 0) << dir.ReadText("run.err");
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 3 * kMessage);
+  const Bytes settled_once = dir.Read("TWDATA.DAT");
+  pause.Write("go", std::string());
+  EXPECT_EQ(Status(::pclose(first)), 1);
+  EXPECT_NE(dir.ReadText("paused.err")
+                .find("missions: Missions.Lck: the lock file was deleted or replaced during the run"),
+            std::string::npos)
+      << dir.ReadText("paused.err");
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 3 * kMessage);
+  EXPECT_EQ(dir.Read("TWDATA.DAT"), settled_once);
+  EXPECT_FALSE(dir.Exists(kJournalFileName));
+}
+
+// The game adds a message while the run works: the run's messages go after
+// it, and nothing is lost or sent twice.
+TEST(Safety, AMessageTheGameAddsDuringARunIsKept) {
+  testing::TempDir dir, pause;
+  LayOutGame(dir, 1);
+  FILE* run = StartPaused(dir, pause);
+  ASSERT_NE(run, nullptr);
+  Bytes messages = dir.Read("TWSMF.DAT");
+  const Bytes game(kMessage, 'g');
+  messages.insert(messages.end(), game.begin(), game.end());
+  dir.Write("TWSMF.DAT", messages);
+  pause.Write("go", std::string());
+  EXPECT_EQ(Status(::pclose(run)), 0) << dir.ReadText("paused.err");
+  const Bytes now = dir.Read("TWSMF.DAT");
+  ASSERT_EQ(now.size(), 5 * kMessage);
+  EXPECT_EQ(Bytes(now.begin(), now.begin() + 2 * kMessage), messages);
+  EXPECT_EQ(now[2 * kMessage + 1], '~');  // the first of the run's three
 }
 
 TEST(Safety, AKilledProcessesLockIsReleased) {
