@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/version.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "corvane-show 1.0";
+constexpr char kVersion[] = "corvane-show (Corvane) " CORVANE_VERSION;
 
 void WriteOut(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -128,7 +128,7 @@ TEST(ShowProgram, HelpVersionAndTheBulletin) {
   }
   const Result version = Show(dir, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "corvane-show 1.0\n");
+  EXPECT_EQ(version.out, std::string("corvane-show ") + kVersionWords + "\n");
 
   testing::TempDir elsewhere;
   const Result bulletin = Show(dir, "--bulletin '" + elsewhere.path() + "/MISSIONS.ANS'");
