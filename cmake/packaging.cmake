@@ -58,7 +58,7 @@ else()
   # A stripped installation (cpack, cmake --install --strip) leaves out the
   # compiler's notes too, as Debian's own packages do.
   install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
+    if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
       foreach(program ${CORVANE_PROGRAMS})
         execute_process(
           COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
