@@ -7,18 +7,28 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench sanitize windows arm64 clean install package
+PACKAGE_BUILD ?= build-package
+# Installs the system packages a target needs when any is missing.
+DEPS = tools/install-deps
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
+
+.PHONY: all build test demo bench sanitize windows windows-package arm64 clean install package
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
+	$(DEPS) build
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only the programs and the demo's helper: no tests.
+demo:
+	$(DEPS) build
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target missions Pellork corvane-show corvane_demo
 	demo/run-demo $(BUILD)
 
 # The programs, their manual pages and the README under PREFIX (DESTDIR is
@@ -26,9 +36,17 @@ demo: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the same, in $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# A Debian package of the same, in $(PACKAGE_BUILD): a Release build of the
+# programs alone with the distribution's hardening flags, stripped.
+package:
+	$(DEPS) build package
+	flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP="-g -O2" \
+	          dpkg-buildflags --get "$$1"; }; \
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(flags CPPFLAGS) $$(flags CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(flags LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 bench:
 	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON -DCORVANE_WERROR=ON
@@ -43,20 +61,29 @@ sanitize:
 
 # Statically linked .exe files for 64-bit and 32-bit Windows, with MinGW-w64.
 windows:
+	$(DEPS) windows
 	for arch in x86_64:win64 i686:win32; do \
 	  cmake -S . -B $(WINDOWS_BUILD)/$${arch#*:} -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$${arch%:*}.cmake && \
 	  cmake --build $(WINDOWS_BUILD)/$${arch#*:} -j $(JOBS) || exit 1; \
 	done
 
+# The zips for Windows sysops, from the builds of make windows:
+# $(WINDOWS_BUILD)/corvane-VERSION-win64.zip and -win32.zip.
+windows-package: windows
+	for arch in win64 win32; do \
+	  (cd $(WINDOWS_BUILD)/$$arch && cpack -G ZIP -B "$(abspath $(WINDOWS_BUILD))") || exit 1; \
+	done
+
 # Linux on 64-bit ARM, with the system's cross compiler.
 arm64:
+	$(DEPS) arm64
 	cmake -S . -B $(ARM64_BUILD) -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD)
 
 # Fuzzing: every target in fuzz/ for FUZZ_SECONDS each, from the seeds our own
 # code writes, keeping what it finds in build-fuzz/corpus. Needs clang++ with

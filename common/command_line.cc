@@ -68,7 +68,7 @@ CommandLineVerdict ReadCommandLine(
     refused = "not understood: " + JoinedWords(words);
   }
   if (!refused.empty()) return {false, 2, "", std::string(usage.name) + ": " + refused + "\n" + text};
-  if (version) return {false, 0, std::string(kReleaseNotice) + "\n", ""};
+  if (version) return {false, 0, std::string(usage.name) + " " + kVersionWords + "\n", ""};
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
+#include "common/version.h"
 
 namespace corvane {
 
@@ -21,12 +22,14 @@ inline constexpr char kTwDataFileName[] = "TWData.Dat";
 inline constexpr char kFerrengiFileName[] = "Ferrengi.Dat";
 inline constexpr char kAliensFileName[] = "Aliens.Dat";
 
-// The release, as --version prints it, and the banner's second line:
-// "Trade Wars 2002." and the release.
-inline constexpr char kReleaseNotice[] = "Corvane release 1.0, December 2026.";
+// The release: the banner's second line is "Trade Wars 2002." and the
+// release notice; --version prints the program's name and kVersionWords.
+inline constexpr char kReleaseNotice[] =
+    "Corvane release " CORVANE_VERSION ", " CORVANE_RELEASE_MONTH ".";
 inline constexpr char kReleaseLine[] =
-    "Trade Wars 2002.  Corvane release 1.0, December 2026.";
+    "Trade Wars 2002.  Corvane release " CORVANE_VERSION ", " CORVANE_RELEASE_MONTH ".";
 static_assert(std::string_view(kReleaseLine).ends_with(kReleaseNotice));
+inline constexpr char kVersionWords[] = "(Corvane) " CORVANE_VERSION;
 
 // The name a damaged MISSIONS.DAT is kept under when none matches yet.
 inline constexpr char kMissionsBackupName[] = "MISSIONS.BAK";

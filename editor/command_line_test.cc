@@ -21,7 +21,7 @@ TEST(EditorCommandLine, EachWord) {
   } cases[] = {
       {{"Pellork"}, true, 0, "", ""},
       {{"Pellork", "--cp437"}, true, 0, "", ""},
-      {{"Pellork", "--version"}, false, 0, std::string(kReleaseNotice) + "\n", ""},
+      {{"Pellork", "--version"}, false, 0, std::string("Pellork ") + kVersionWords + "\n", ""},
       {{"Pellork", "-h"}, false, 0, "Usage: Pellork\n", ""},
       {{"Pellork", "/?"}, false, 0, "Usage: Pellork\n", ""},
       {{"Pellork", "FORCE"}, false, 2, "", "Pellork: not understood: FORCE\nUsage: Pellork\n"},

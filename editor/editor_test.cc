@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "common/host_files.h"
+#include "common/startup.h"
 #include "platform/test_support.h"
 #include "platform/virtual_screen.h"
 
@@ -124,8 +125,8 @@ TEST_F(EditorTest, FirstRunMakesTheFilesAndShowsTheMenu) {
   dir_.Write("TWDATA.DAT", Bytes{});
   Run("q");
   EXPECT_EQ(screen_.ToString(),
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Corvane ── a player mission generator for\n" +
+            std::string(kReleaseLine) + "\n"
             "Initializing new MISSIONS.DAT...\n"
             "Counting Players...\n"
             "\n"

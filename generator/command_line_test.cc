@@ -59,7 +59,7 @@ TEST(GeneratorCommandLine, EachWord) {
     EXPECT_EQ(line.options.force, c.outcome == kForce);
     EXPECT_EQ(v.exitStatus, c.outcome == kRefused ? 2 : 0);
     EXPECT_EQ(v.out.rfind("Usage: missions [FORCE]\n", 0) == 0, c.outcome == kHelp) << v.out;
-    EXPECT_EQ(v.out == std::string(kReleaseNotice) + "\n", c.outcome == kVersion) << v.out;
+    EXPECT_EQ(v.out == std::string("missions ") + kVersionWords + "\n", c.outcome == kVersion) << v.out;
     EXPECT_EQ(v.err.rfind("missions: ", 0) == 0 &&
                   v.err.find("\nUsage: missions [FORCE]\n") != std::string::npos,
               c.outcome == kRefused)

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "common/host_files.h"
+#include "common/startup.h"
 #include "platform/test_support.h"
 #include "platform/virtual_screen.h"
 #include "generator/creation.h"
@@ -47,8 +48,8 @@ TEST_F(GeneratorTest, FirstRunMakesTheFilesAndShowsItsScreen) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
                                                     "TWData.Dat", "TWSMF.Dat"}));
   EXPECT_EQ(screen.ToString(),
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Corvane ── a player mission generator for\n" +
+            std::string(kReleaseLine) + "\n"
             "Initializing new MISSIONS.DAT...\n"
             "\n"
             "Counting Players...\n"

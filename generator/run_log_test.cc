@@ -12,6 +12,7 @@
 #include "platform/ansi_console.h"
 #include "generator/game_fixture.h"
 #include "generator/locked_run.h"
+#include "common/startup.h"
 
 namespace corvane {
 namespace {
@@ -78,8 +79,8 @@ TEST_F(RunLogTest, ABusyRunAndItsDryRun) {
       Mission(1, kFighters, 0, SectorTarget(140)),    // a public mission completed
   });
   const std::string expected =
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Corvane ── a player mission generator for\n" +
+            std::string(kReleaseLine) + "\n"
             "\n"
             "\n"
             "Counting Players...\n"

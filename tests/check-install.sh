@@ -10,8 +10,8 @@ shift
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/missions bin/Pellork bin/corvane-show share/man/man6/missions.6 \
-            share/man/man6/Pellork.6 share/man/man1/corvane-show.1 share/doc/corvane/README.md; do
+for file in bin/missions bin/Pellork bin/corvane-show share/man/man6/missions.6.gz \
+            share/man/man6/Pellork.6.gz share/man/man1/corvane-show.1.gz share/doc/corvane/README.md; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 for program in missions Pellork corvane-show; do

@@ -53,8 +53,8 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Masked(r.out),
             "run: started <time> in <dir>; FORCE: yes; dry run: no\n"
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Corvane ── a player mission generator for\n" +
+            std::string(kReleaseLine) + "\n"
             "Initializing new MISSIONS.DAT...\n"
             "\n"
             "Counting Players...\n"
@@ -122,8 +122,8 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
   RunIn(dir, "(" + missions + " >> missions.log 2>&1; " + missions +
                  " FORCE >> missions.log 2>&1)");
   const std::string screen_top =
-      "Corvane ── a player mission generator for\n"
-      "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+      "Corvane ── a player mission generator for\n" +
+      std::string(kReleaseLine) + "\n"
       "\n"
       "\n"
       "Counting Players...\n"
@@ -202,8 +202,8 @@ TEST(PellorkProgram, EndOfInputEndsTheRunWithStatus0) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "Corvane ── a player mission generator for\n"
-            "Trade Wars 2002.  Corvane release 1.0, December 2026.\n"
+            "Corvane ── a player mission generator for\n" +
+            std::string(kReleaseLine) + "\n"
             "Initializing new MISSIONS.DAT...\n"
             "Counting Players...\n"
             "\n"
@@ -284,11 +284,11 @@ TEST(BothPrograms, CommandLineWordsTouchNoFile) {
       {MISSIONS_PROGRAM, "--help", 0, "Usage: missions [FORCE]\n", ""},
       {MISSIONS_PROGRAM, "-h", 0, "Usage: missions [FORCE]\n", ""},
       {MISSIONS_PROGRAM, "'/?'", 0, "Usage: missions [FORCE]\n", ""},
-      {MISSIONS_PROGRAM, "--version", 0, "Corvane release 1.0, December 2026.\n", ""},
+      {MISSIONS_PROGRAM, "--version", 0, "missions (Corvane) ", ""},
       {MISSIONS_PROGRAM, "help", 2, "", "missions: not understood: help\nUsage: missions"},
       {MISSIONS_PROGRAM, "FROCE", 2, "", "missions: not understood: FROCE\nUsage: missions"},
       {PELLORK_PROGRAM, "--help", 0, "Usage: Pellork\n", ""},
-      {PELLORK_PROGRAM, "--version", 0, "Corvane release 1.0, December 2026.\n", ""},
+      {PELLORK_PROGRAM, "--version", 0, "Pellork (Corvane) ", ""},
       {PELLORK_PROGRAM, "FORCE", 2, "", "Pellork: not understood: FORCE\nUsage: Pellork"},
   };
   for (const auto& c : cases) {

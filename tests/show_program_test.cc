@@ -142,7 +142,7 @@ TEST(ShowProgram, HelpVersionAndTheBulletin) {
   const Result version = Show(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+  EXPECT_EQ(version.out, std::string("corvane-show ") + kVersionWords + "\n");
 
   testing::TempDir elsewhere;
   const Result bulletin = Show(dir, "--bulletin '" + elsewhere.path() + "/MISSIONS.ANS'");
