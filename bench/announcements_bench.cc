@@ -201,9 +201,9 @@ void BM_WholeRun(benchmark::State& state) {
       return;
     }
     run->files = OpenGameFiles(*game.files);
+    ReadActivePlayers(*run);
     for (int slot = 1; slot <= slots; ++slot) {
-      run->working = ReadMissionRecord(*run->files.missions, slot);
-      EvaluateMission(*run, slot);
+      EvaluateMission(*run, slot, ReadMissionRecord(*run->files.missions, slot));
     }
     run->files.Close();
   });
@@ -234,6 +234,7 @@ void BM_PublicShipCompletion(benchmark::State& state) {
   GeneratorRun run(platform);
   run.files = OpenGameFiles(*game.files);
   FillNewMissionFile(*run.files.missions, kGeneratorBlankExperience);
+  ReadActivePlayers(run);
   MissionRecord mission = BlankMissionRecord(kGeneratorBlankExperience);
   mission.missionType = kSearchAndDestroy;
   mission.missionSubType = kFerrengi;
@@ -241,8 +242,7 @@ void BM_PublicShipCompletion(benchmark::State& state) {
   mission.target = NameTarget(LargeGame::Pilot(1));
   mission.experienceReward = 100;
   RunBesidePlainRead(state, *game.files, game.size, [] {}, [&] {
-    run.working = mission;
-    EvaluateMission(run, 1);
+    EvaluateMission(run, 1, mission);
   });
   run.files.Close();
 }

@@ -1,7 +1,7 @@
-// What the generator's evaluation makes of an active mission record, apart
-// from what became of its target: when its time is up, the records it ends
-// as invalid data, and those that can never complete. The editor can leave
-// any of these in a slot.
+// Whether an active mission record can be evaluated as its kind says, from
+// the record alone: when its time is up, the records evaluation ends as
+// invalid data, and those that can never complete. The editor can leave any
+// of these in a slot; evaluation and corvane-show's report both ask here.
 #ifndef CORVANE_COMMON_MISSION_CHECK_H_
 #define CORVANE_COMMON_MISSION_CHECK_H_
 
@@ -10,16 +10,6 @@
 #include "common/mission_file.h"
 
 namespace corvane {
-
-// Sector targets that the completion checks accept.
-constexpr int kFirstFighterSector = 11;
-constexpr int kLastFighterSector = 1000;
-constexpr int kFirstOccupiedSector = 5;
-constexpr int kLastOccupiedSector = 400;
-
-// No program stores type 2, but a slot may hold it: it never completes and,
-// when its time is up, is cleared without a word.
-constexpr uint8_t kSilentType = 2;
 
 // Whether the mission has run out of time on day `today`: its start day is
 // not 0 and more than its length in days lies between them. The difference

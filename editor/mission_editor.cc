@@ -3,55 +3,14 @@
 #include <string>
 
 #include "common/host_files.h"
+#include "common/mission_kinds.h"
 #include "editor/editor.h"
 #include "editor/input.h"
 
 namespace corvane {
 namespace {
 
-constexpr uint8_t kNewSector = 200;  // where a newly chosen sector kind points
-// Evaluation throws away a sector target below 11.
-constexpr int16_t kFirstTargetSector = 11;
 constexpr char kInvalid[] = "Invalid Data";
-
-// How the target line of a kind is labelled and shown.
-enum class TargetForm { kInactive, kName, kSector, kInvalid };
-
-struct Kind {
-  const char* subTypeText;  // colour 12 for the invalid ones
-  bool subTypeValid;
-  const char* targetLabel;
-  TargetForm targetForm;
-};
-
-Kind KindOf(const MissionRecord& r) {
-  if (r.missionType == kInactive) {
-    return {"Inactive", true, "(Inactive Mission)", TargetForm::kInactive};
-  }
-  if (r.missionType == kSearchAndDestroy) {
-    switch (r.missionSubType) {
-      case kFerrengi:
-        return {"Ferrengi", true, "Target Ferrengi", TargetForm::kName};
-      case kAlien:
-        return {"Alien", true, "Target Alien", TargetForm::kName};
-      case kFighters:
-        return {"Fighters", true, "Sector Fighters are in", TargetForm::kSector};
-      default:
-        break;
-    }
-  } else if (r.missionType == kRescue) {
-    switch (r.missionSubType) {
-      case kPort:
-        return {"Port", true, "Sector Port is in", TargetForm::kSector};
-      case kPlanet:
-        return {"Planet", true, "Sector Planet is in", TargetForm::kSector};
-      default:
-        // The one place where the editor has always written a small d.
-        return {"Invalid data", false, "(There's a problem)", TargetForm::kInvalid};
-    }
-  }
-  return {kInvalid, false, "(There's a problem)", TargetForm::kInvalid};
-}
 
 void PrintInvalid(Console& console, const char* text) {
   console.SetColor(kLightRed);
@@ -61,7 +20,7 @@ void PrintInvalid(Console& console, const char* text) {
 void ShowRecord(EditorRun& run, int slot) {
   Console& console = run.platform.console;
   const MissionRecord& r = run.working;
-  const Kind kind = KindOf(r);
+  const MissionKind& kind = KindOf(r);
 
   console.SetColor(kLightBlue);
   console.Print("Mission Number ");
@@ -71,26 +30,17 @@ void ShowRecord(EditorRun& run, int slot) {
   console.PrintLine(PrintNumber(slot));
 
   DrawFieldLabel(console, "T", "Mission Type");
-  switch (r.missionType) {
-    case kInactive:
-      console.PrintLine("Inactive");
-      break;
-    case kSearchAndDestroy:
-      console.PrintLine("Search and Destroy");
-      break;
-    case kRescue:
-      console.PrintLine("Rescue");
-      break;
-    default:
-      PrintInvalid(console, kInvalid);
-      break;
+  if (kind.typeName != nullptr) {
+    console.PrintLine(kind.typeName);
+  } else {
+    PrintInvalid(console, kInvalid);
   }
 
   DrawFieldLabel(console, "S", "Mission SubType");
-  if (kind.subTypeValid) {
-    console.PrintLine(kind.subTypeText);
+  if (kind.screenValid) {
+    console.PrintLine(kind.screenName);
   } else {
-    PrintInvalid(console, kind.subTypeText);
+    PrintInvalid(console, kind.screenName);
   }
 
   DrawFieldLabel(console, "L", "Length of Mission");
@@ -114,19 +64,14 @@ void ShowRecord(EditorRun& run, int slot) {
   console.PrintLine(PlainNumber(r.creditReward));
 
   DrawFieldLabel(console, "!", kind.targetLabel);
-  switch (kind.targetForm) {
-    case TargetForm::kInactive:
-      console.PrintLine("Inactive");
-      break;
-    case TargetForm::kName:
-      console.PrintLine(std::string(r.target.begin(), r.target.end()));
-      break;
-    case TargetForm::kSector:
-      console.PrintLine(PlainNumber(r.target[0]));
-      break;
-    case TargetForm::kInvalid:
-      PrintInvalid(console, kInvalid);
-      break;
+  if (!kind.screenValid) {
+    PrintInvalid(console, kInvalid);
+  } else if (kind.target == TargetForm::kPilot) {
+    console.PrintLine(std::string(r.target.begin(), r.target.end()));
+  } else if (kind.target == TargetForm::kSector) {
+    console.PrintLine(PlainNumber(r.target[0]));
+  } else {
+    console.PrintLine("Inactive");
   }
 }
 
@@ -149,20 +94,20 @@ bool ChangeType(EditorRun& run) {
     case 'D':
       r = BlankMissionRecord(kEditorBlankExperience);
       return true;
-    case 'S':
+    case 'S': {
+      // The subtype stays when the new type offers it; else the first kind.
       r.missionType = kSearchAndDestroy;
-      if (r.missionSubType == kAlien) {
-        r.target = NameTarget("An Alien");
-      } else if (r.missionSubType == kFighters) {
-        r.target = SectorTarget(kNewSector);
-      } else {
-        r.missionSubType = kFerrengi;
-        r.target = NameTarget("A Ferrengi");
+      const MissionKind* kind = &KindOf(r);
+      if (kind->subTypeKey == 0) {
+        kind = KindByKey(kSearchAndDestroy, 'F');
+        r.missionSubType = kind->subType;
       }
+      r.target = NewTarget(*kind);
       return true;
+    }
     case 'R':
       r.missionType = kRescue;
-      r.target = SectorTarget(kNewSector);
+      r.target = SectorTarget(kNewTargetSector);
       return true;
     default:
       return false;
@@ -171,41 +116,16 @@ bool ChangeType(EditorRun& run) {
 
 bool ChangeSubType(EditorRun& run) {
   MissionRecord& r = run.working;
-  if (r.missionType == kSearchAndDestroy) {
-    Ask(run.platform.console, "[F]errengi, [A]lien, or F[I]ghters? ");
-    switch (ReadKey(run.platform)) {
-      case 'F':
-        r.missionSubType = kFerrengi;
-        r.target = NameTarget("A Ferrengi");
-        return true;
-      case 'A':
-        r.missionSubType = kAlien;
-        r.target = NameTarget("An Alien");
-        return true;
-      case 'I':
-        r.missionSubType = kFighters;
-        r.target = SectorTarget(kNewSector);
-        return true;
-      default:
-        return false;
-    }
-  }
-  if (r.missionType == kRescue) {
-    Ask(run.platform.console, "[P]ort or Pla[N]et? ");
-    switch (ReadKey(run.platform)) {
-      case 'P':
-        r.missionSubType = kPort;
-        r.target = SectorTarget(kNewSector);
-        return true;
-      case 'N':
-        r.missionSubType = kPlanet;
-        r.target = SectorTarget(kNewSector);
-        return true;
-      default:
-        return false;
-    }
-  }
-  return false;
+  const char* menu = r.missionType == kSearchAndDestroy ? "[F]errengi, [A]lien, or F[I]ghters? "
+                     : r.missionType == kRescue         ? "[P]ort or Pla[N]et? "
+                                                        : nullptr;
+  if (menu == nullptr) return false;
+  Ask(run.platform.console, menu);
+  const MissionKind* kind = KindByKey(r.missionType, static_cast<char>(ReadKey(run.platform)));
+  if (kind == nullptr) return false;
+  r.missionSubType = kind->subType;
+  r.target = NewTarget(*kind);
+  return true;
 }
 
 bool ChangeLength(EditorRun& run) {
@@ -268,10 +188,10 @@ bool ChangeAlignment(EditorRun& run) {
 bool ChangeTarget(EditorRun& run) {
   Console& console = run.platform.console;
   MissionRecord& r = run.working;
-  const TargetForm form = KindOf(r).targetForm;
-  if (form == TargetForm::kName) {
-    Ask(console, r.missionSubType == kFerrengi ? "Which Ferrengi should the player be after? "
-                                               : "Which Alien should the player be after? ");
+  const MissionKind& kind = KindOf(r);
+  if (kind.targetQuestion == nullptr) return false;
+  if (kind.target == TargetForm::kPilot) {
+    Ask(console, kind.targetQuestion);
     // A blank name would match any kill the game announces.
     const std::string name = ReadLine(run.platform, kTargetSize);
     if (name.find_first_not_of(' ') == std::string::npos) {
@@ -281,16 +201,15 @@ bool ChangeTarget(EditorRun& run) {
     r.target = NameTarget(name);
     return true;
   }
-  if (form == TargetForm::kSector) {
-    Say(console, "(Note--you will need to manually place these fighters)");
-    Ask(console, "Which sector should the fighters be located in (11 to 255) ? ");
-    const std::optional<int16_t> sector =
-        BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 3), kFirstTargetSector, 255));
-    if (!sector) return false;
-    r.target = SectorTarget(static_cast<uint8_t>(*sector));
-    return true;
-  }
-  return false;
+  Say(console, "(Note--you will need to manually place these fighters)");
+  Ask(console, kind.targetQuestion);
+  const std::optional<int16_t> sector = BeepIfRefused(
+      run.platform.tone,
+      Int16Entry(ReadLine(run.platform, 3), static_cast<int16_t>(kind.firstSector),
+                 kLastEditorSector));
+  if (!sector) return false;
+  r.target = SectorTarget(static_cast<uint8_t>(*sector));
+  return true;
 }
 
 // Carries out the command of one key on the current slot.

@@ -10,22 +10,15 @@
 #include "common/announcements.h"
 #include "common/host_files.h"
 #include "common/subspace.h"
-#include "generator/mission_kinds.h"
+#include "generator/creation_parts.h"
 #include "generator/rewards.h"
 #include "generator/run_log.h"
 
 namespace corvane {
 
-int ActivePlayerAt(GeneratorRun& run, int k) {
-  int count = 0;
-  int player = 0;
-  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-    if (IsActivePlayer(*run.files.twdata, p)) {
-      ++count;
-      if (count == k) player = p;
-    }
-  }
-  return player;
+int ActivePlayerAt(const GeneratorRun& run, int k) {
+  if (k < 1 || static_cast<size_t>(k) > run.activePlayers.size()) return 0;
+  return run.activePlayers[static_cast<size_t>(k - 1)].number;
 }
 
 int DrawSector(GeneratorRun& run) { return Draw(run.platform.random, 244, 12); }
@@ -42,49 +35,49 @@ int16_t DrawDoubledBase(GeneratorRun& run) {
   return ClampToInt16(Draw(run.platform.random, 2.0 * run.parameters.baseGenerationValue, 1));
 }
 
-bool KindBlockTaken(GeneratorRun& run) {
-  const uint8_t kind = run.working.missionSubType;
+int KindBlockTaken(GeneratorRun& run, uint8_t subtype) {
+  const HostBlock block = BlockOfSubType(subtype);
   std::string held_name;
   int held_sector = -1;
-  if (kind == kFerrengi) {
+  if (block == HostBlock::kFerrengi) {
     held_name = ReadFerrengiName(*run.files.ferrengi);
-  } else if (kind == kAlien) {
+  } else if (block == HostBlock::kAlien) {
     held_name = ReadAlienName(*run.files.aliens);
-  } else if (kind == kPlanet) {
+  } else if (block == HostBlock::kPlanet) {
     held_sector = ReadPlanetSector(*run.files.twdata);
   } else {
-    return false;
+    return 0;
   }
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const MissionRecord other = ReadMissionRecord(*run.files.missions, slot);
-    if (other.missionType == kInactive || other.missionSubType != kind) continue;
-    if (kind == kPlanet ? TargetSector(other) == held_sector : TargetName(other) == held_name) {
-      run.blockingSlot = static_cast<int16_t>(slot);
-      run.blockedSubType = kind;
-      return true;
+    if (other.missionType == kInactive || other.missionSubType != subtype) continue;
+    if (block == HostBlock::kPlanet ? TargetSector(other) == held_sector
+                                    : TargetName(other) == held_name) {
+      return slot;
     }
   }
-  return false;
+  return 0;
 }
 
-std::string LengthLine(const GeneratorRun& run, bool full_stop) {
-  return "~EYou have" + NumberText(run.working.missionLength) +
+std::string LengthLine(const MissionRecord& mission, bool full_stop) {
+  return "~EYou have" + NumberText(mission.missionLength) +
          " days to complete your mission" + (full_stop ? "." : "");
 }
 
-void SendBriefing(GeneratorRun& run, const std::vector<std::string>& lines) {
+void SendBriefing(GeneratorRun& run, const MissionRecord& mission,
+                  const std::vector<std::string>& lines) {
   int flag = 1;
   for (const std::string& line : lines) {
-    SendMessage(run, line, run.working.recipient, flag);
+    SendMessage(run, line, mission.recipient, flag);
     flag = 0;
   }
 }
 
-void Deliver(GeneratorRun& run, const std::string& date_text,
+void Deliver(GeneratorRun& run, const MissionRecord& mission, const std::string& date_text,
              const std::vector<std::string>& briefing,
              const std::vector<std::string>& announcement) {
-  if (run.working.recipient != 0) {
-    SendBriefing(run, briefing);
+  if (mission.recipient != 0) {
+    SendBriefing(run, mission, briefing);
     return;
   }
   std::vector<std::string> lines = {
@@ -102,11 +95,10 @@ void ReseedFromClock(GeneratorRun& run) {
 
 }  // namespace
 
-bool CreateMission(GeneratorRun& run, int slot) {
+Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_slot) {
   Random& random = run.platform.random;
   Console& console = run.platform.console;
-  MissionRecord& mission = run.working;
-  const MissionRecord free_slot = mission;
+  MissionRecord mission = free_slot;
 
   // The kill lines already announced are older than this mission.
   SetCreationMarker(mission, AnnouncementFileLength(run.platform.files));
@@ -125,7 +117,7 @@ bool CreateMission(GeneratorRun& run, int slot) {
 
   ReseedFromClock(run);
   // Each of "everyone" and the N active players is equally likely.
-  const int n = run.activePlayerCount;
+  const int n = static_cast<int>(run.activePlayers.size());
   const int k = static_cast<int>(std::floor((n + 1) * random.Next() + 1)) - 1;
   if (k == 0) {
     mission.recipient = 0;
@@ -136,30 +128,31 @@ bool CreateMission(GeneratorRun& run, int slot) {
   if (mission.recipient == 1) mission.recipient = 0;
 
   ReseedFromClock(run);
-  bool created;
+  int blocking_slot;
   if (Draw(random, 2, 1) == 1) {
     mission.missionType = kSearchAndDestroy;
-    created = CreateSearchAndDestroy(run, date_text);
+    blocking_slot = CreateSearchAndDestroy(run, mission, date_text);
   } else {
     mission.missionType = kRescue;
-    created = CreateRescue(run);
+    blocking_slot = CreateRescue(run, mission);
   }
-  if (!created) {
-    mission = free_slot;
-    return false;
+  if (blocking_slot != 0) {
+    return {.created = false, .blockingSlot = blocking_slot,
+            .block = BlockOfSubType(mission.missionSubType)};
   }
-  WriteWorkingRecord(run, slot);
-  LogCreated(run, slot);
-  return true;
+  WriteMissionRecord(*run.files.missions, slot, mission);
+  LogCreated(run, slot, mission);
+  return {.created = true};
 }
 
-std::string CreationBlockedReason(const GeneratorRun& run) {
-  if (run.blockingSlot == 0) return "";
-  const char* kind = run.blockedSubType == kFerrengi ? "Ferrengi"
-                     : run.blockedSubType == kAlien  ? "Alien"
-                                                     : "Planet";
-  return std::string("the ") + kind + " mission in slot " + std::to_string(run.blockingSlot) +
-         " still has its target in the one " + kind + " block";
+std::string CreationBlockedReason(const Creation& creation) {
+  if (creation.blockingSlot == 0) return "";
+  const char* block = creation.block == HostBlock::kFerrengi ? "Ferrengi"
+                      : creation.block == HostBlock::kAlien  ? "Alien"
+                                                             : "Planet";
+  return std::string("the ") + block + " mission in slot " +
+         std::to_string(creation.blockingSlot) + " still has its target in the one " + block +
+         " block";
 }
 
 }  // namespace corvane

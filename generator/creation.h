@@ -2,26 +2,38 @@
 #ifndef CORVANE_GENERATOR_CREATION_H_
 #define CORVANE_GENERATOR_CREATION_H_
 
+#include <string>
+
+#include "common/mission_file.h"
+#include "common/mission_kinds.h"
 #include "generator/generator.h"
 
 namespace corvane {
 
-// Creates a mission in free slot `slot`, whose record the working record
-// holds: draws it, places its target into the game's files, briefs its player
-// or announces it, and writes the slot. Only that slot changes. Throws Error
-// when a file operation fails; what was written before stays written, and the
-// slot is then left as it was.
+// What the run's creation did.
+struct Creation {
+  bool created = false;
+  // When the drawn kind's block holds the target of a mission still active:
+  // that mission's slot and the block.
+  int blockingSlot = 0;
+  HostBlock block = HostBlock::kNone;
+};
+
+// Creates a mission in free slot `slot`, whose record is `free_slot`: draws
+// it, places its target into the game's files, briefs its player or
+// announces it, and writes the slot. Only that slot changes. Throws Error
+// when a file operation fails; what was written before stays written, and
+// the slot is then left as it was.
 //
 // The Ferrengi block, the Alien block and the planet block hold one target
 // each. When the drawn kind's block holds the target of a mission still
 // active in another slot, creation stops after the kind's draw: it writes
-// nothing, leaves the slot free, records the blocking slot and kind in the
-// run state and returns false. Otherwise it returns true.
-bool CreateMission(GeneratorRun& run, int slot);
+// nothing and leaves the slot free.
+Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_slot);
 
 // Why the run's creation made nothing, for a log, or "" when it was not held
 // back.
-std::string CreationBlockedReason(const GeneratorRun& run);
+std::string CreationBlockedReason(const Creation& creation);
 
 }  // namespace corvane
 

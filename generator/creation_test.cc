@@ -211,17 +211,15 @@ class CreationTest : public testing::GameFixture {
     auto own = std::make_unique<GeneratorRun>(seams);
     own->files = OpenGameFiles(seams.files);
     own->parameters = ReadParameterRecord(*own->files.missions);
-    own->activePlayerCount = CountActivePlayers(*own->files.twdata);
-    own->working = Slot(kSlot);
+    ReadActivePlayers(*own);
     return own;
   }
 
   // Creates the mission of these draws in the free slot; all must be used.
   void Create(const std::vector<double>& draws) {
     OpenRun();
-    run->working = Slot(kSlot);  // as the slot loop hands it over
     random.Add(draws);
-    CreateMission(*run, kSlot);
+    CreateMission(*run, kSlot, Slot(kSlot));  // as the slot loop hands it over
     EXPECT_EQ(random.remaining(), 0u) << "draws left over";
   }
 
@@ -527,7 +525,7 @@ TEST_F(CreationTest, ReseedsFromTheClockBeforeTheRecipientAndBeforeTheType) {
   GeneratorPlatform seams{*files, screen, stepping, logging};
   auto own = OpenRunOn(seams);
   random.Add({0.5, 0.75, 0.0, 0.9, 0.5, 0.5, 0.5, 0.5});  // Fighters for player 2
-  CreateMission(*own, kSlot);
+  CreateMission(*own, kSlot, Slot(kSlot));
   EXPECT_EQ(logging.log, (std::vector<std::string>{"r", "seed", "r", "seed", "r", "r", "r", "r",
                                                     "r", "r"}));
   ASSERT_EQ(logging.seeds.size(), 2u);
@@ -561,7 +559,7 @@ TEST_F(CreationTest, RescueWritesInTheirOrder) {
       testing::ScriptedRandom draws(c.draws);
       GeneratorPlatform seams{faulty, screen, clock, draws};
       auto own = OpenRunOn(seams);
-      EXPECT_THROW(CreateMission(*own, kSlot), Error);
+      EXPECT_THROW(CreateMission(*own, kSlot, Slot(kSlot)), Error);
       own.reset();
       EXPECT_EQ(c.draws.size() - draws.remaining(), c.draws_before[failing]);
       ExpectFile(kTwDataFileName,
@@ -682,9 +680,9 @@ TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
     before_[kMissionsFileName] = dir.Read(kMissionsFileName);
 
     OpenRun();
-    run->working = Slot(kSlot);
     random.Add(c.draws);
-    EXPECT_EQ(CreateMission(*run, kSlot), !c.held);
+    const Creation creation = CreateMission(*run, kSlot, Slot(kSlot));
+    EXPECT_EQ(creation.created, !c.held);
     EXPECT_EQ(random.remaining(), 0u);
     if (c.held) {
       for (const char* name : {kFerrengiFileName, kAliensFileName, kTwDataFileName,
@@ -693,12 +691,11 @@ TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
       }
       EXPECT_EQ(Messages(), std::vector<Message>{});
       EXPECT_EQ(Announcements(), "");
-      EXPECT_EQ(run->working, FreeSlot());
-      EXPECT_EQ(run->blockingSlot, 1);
-      EXPECT_NE(CreationBlockedReason(*run).find("slot 1"), std::string::npos);
+      EXPECT_EQ(creation.blockingSlot, 1);
+      EXPECT_NE(CreationBlockedReason(creation).find("slot 1"), std::string::npos);
     } else {
       EXPECT_EQ(Slot(kSlot).missionType, c.draws[2] < 0.5 ? kSearchAndDestroy : kRescue);
-      EXPECT_EQ(CreationBlockedReason(*run), "");
+      EXPECT_EQ(CreationBlockedReason(creation), "");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "common/announcements.h"
 #include "common/host_files.h"
 #include "common/mission_check.h"
+#include "common/mission_kinds.h"
 #include "common/subspace.h"
 #include "generator/rewards.h"
 #include "generator/run_log.h"
@@ -18,8 +19,7 @@
 namespace corvane {
 namespace {
 
-// Taunt lists, one per kind; text 1 is drawn for both 1 and 6.
-enum TauntList { kListA, kListB, kListC, kListD, kListE, kListF };
+// Taunt lists, one per kind's Taunts; text 1 is drawn for both 1 and 6.
 constexpr int kTauntsPerList = 5;
 constexpr char kDepressed[] = "~EYour lack of effort and skill really depresses the Federation.";
 constexpr char kHelpNextTime[] = "~EJust see if we give you any help next time you need it!";
@@ -47,24 +47,21 @@ const char* const kTaunts[][kTauntsPerList] = {
 
 // A notice on the console, at the cursor that the slot counter left, the
 // reason in the log, and the slot cleared.
-void TerminateMission(GeneratorRun& run, int slot, const char* notice, const char* why) {
+void TerminateMission(GeneratorRun& run, int slot, const MissionRecord& mission,
+                      const char* notice, const char* why) {
   Console& console = run.platform.console;
   console.SetColor(kLightRed);
   console.PrintLine(notice + NumberText(slot) + " ");
-  LogTerminated(run, slot, why);
+  LogTerminated(run, slot, mission, why);
   ClearSlot(run, slot);
-}
-
-void TerminateInvalid(GeneratorRun& run, int slot) {
-  TerminateMission(run, slot, "Invalid Mission Data--Terminating Mission", "invalid mission data");
 }
 
 // The place the planet lives, as the failure texts name it: the name the
 // game's planet block holds while the block is still the one of this sector,
 // otherwise the sector.
-std::string PlanetDesignation(GeneratorRun& run) {
+std::string PlanetDesignation(GeneratorRun& run, const MissionRecord& mission) {
   File& twdata = *run.files.twdata;
-  const int s = TargetSector(run.working);
+  const int s = TargetSector(mission);
   if (ReadPlanetSector(twdata) == s) {
     std::string name = ReadPlanetName(twdata);
     if (!name.empty()) return name;
@@ -72,66 +69,54 @@ std::string PlanetDesignation(GeneratorRun& run) {
   return "sector" + NumberText(s);
 }
 
-// Sends the failure lines, announces a failed rescue, taunts and takes the
-// loss. Records without failure texts get the invalid-data notice instead;
-// type 2 gets nothing.
-void FailMission(GeneratorRun& run, int slot) {
-  const MissionRecord& mission = run.working;
-  const int r = mission.recipient;
-  const int s = TargetSector(mission);
-  std::vector<std::string> lines;
-  std::vector<std::string> announcement;
-  TauntList taunts = kListA;
-  if (mission.missionType == kSearchAndDestroy && mission.missionSubType >= kFerrengi &&
-      mission.missionSubType <= kPlanet) {
-    switch (mission.missionSubType) {
-      case kFerrengi:
-      case kAlien:
-        lines = {"~EIntelligence reports that you have failed to destroy " + TargetName(mission) +
-                 "!"};
-        taunts = kListA;
-        break;
-      case kFighters:
-        lines = {"~EIntelligence reports that you have failed to destroy the fighters in sector" +
-                 NumberText(s) + "!"};
-        taunts = kListB;
-        break;
-      case kPort:
-        lines = {"~EIntelligence reports that you have failed to destroy the enemy StarPort",
-                 "~Ein sector " + std::to_string(s) + "!"};
-        taunts = kListC;
-        break;
-      default:  // kPlanet
-        lines = {"~EWe're receiving reports of mercenary activity near the planet",
-                 "~E" + PlanetDesignation(run) + ". It appears you failed to destroy it in time!"};
-        taunts = kListD;
-        break;
-    }
-  } else if (mission.missionType == kRescue && mission.missionSubType == kPort) {
-    lines = {"~EIntelligence reports that the Star Port in sector" + NumberText(s) + " has",
-             "~Ebeen completely taken over by the terrorists!"};
-    announcement = {"~5The Star Port in sector~1 " + NumberText(s) + " ~5was captured",
-                    "~5by a ~Bterrorist group~5!"};
-    taunts = kListE;
-  } else if (mission.missionType == kRescue && mission.missionSubType == kPlanet) {
-    const std::string planet = PlanetDesignation(run);
-    lines = {"~EIntelligence reports are flooding in from the " + planet + " area...",
-             "~EWe've just received word that the pirate attack has succeeded!"};
-    announcement = {"~5The planet ~1" + planet + "~5 was ~6DESTROYED~5 by ~2Star Pirates~5!"};
-    taunts = kListF;
-  } else {
-    if (mission.missionType != kSilentType) TerminateInvalid(run, slot);
-    return;
-  }
+bool Mentions(const char* text, std::string_view key) {
+  return text != nullptr && std::string_view(text).find(key) != std::string_view::npos;
+}
 
-  for (size_t i = 0; i < lines.size(); ++i) SendMessage(run, lines[i], r, i == 0 ? 1 : 0);
+// What the texts of a mission fill in; the game's files are read only for
+// what one of `texts` mentions.
+template <size_t N>
+TextValues ValuesFor(GeneratorRun& run, const MissionRecord& mission,
+                     const std::array<const char*, N>& texts) {
+  TextValues values;
+  values.name = TargetName(mission);
+  values.sector = NumberText(TargetSector(mission));
+  for (const char* text : texts) {
+    if (values.player.empty() && Mentions(text, "{player}")) {
+      values.player = ReadPlayerName(*run.files.twdata, mission.recipient);
+    }
+    if (values.planet.empty() && Mentions(text, "{planet}")) {
+      values.planet = PlanetDesignation(run, mission);
+    }
+  }
+  return values;
+}
+
+// The failure lines to the recipient, the announcement of a failed rescue, a
+// taunt and the loss.
+void FailMission(GeneratorRun& run, int slot, const MissionRecord& mission) {
+  const MissionKind& kind = KindOf(mission);
+  const int r = mission.recipient;
+  const std::array<const char*, 4> texts = {kind.failureLines[0], kind.failureLines[1],
+                                            kind.announcement[0], kind.announcement[1]};
+  const TextValues values = ValuesFor(run, mission, texts);
+  int flag = 1;
+  for (const char* line : kind.failureLines) {
+    if (line == nullptr) break;
+    SendMessage(run, FillIn(line, values), r, flag);
+    flag = 0;
+  }
+  std::vector<std::string> announcement;
+  for (const char* line : kind.announcement) {
+    if (line != nullptr) announcement.push_back(FillIn(line, values));
+  }
   if (!announcement.empty()) {
     AppendAnnouncement(run.platform.files, announcement, kRescueReportFileName);
   }
   SeedFromClock(run);
   const int d = Draw(run.platform.random, 6, 1);
-  SendMessage(run, kTaunts[taunts][d == 6 ? 0 : d - 1], r, 0);
-  ApplyFailurePenalty(run);
+  SendMessage(run, kTaunts[static_cast<int>(kind.taunts)][d == 6 ? 0 : d - 1], r, 0);
+  ApplyFailurePenalty(run, slot, mission);
 }
 
 // The lines of the game that complete a public Ferrengi or Alien mission and
@@ -145,107 +130,63 @@ std::string PortKillText(File& twdata, const MissionRecord& mission) {
 }
 
 // Whether the game announced `text` since the mission was created.
-bool Announced(GeneratorRun& run, const std::string& text) {
-  return run.announcementPass.Contains(run.platform.files, text, CreationMarker(run.working));
+bool Announced(GeneratorRun& run, const MissionRecord& mission, const std::string& text) {
+  return run.announcementPass.Contains(run.platform.files, text, CreationMarker(mission));
 }
 
-// Ferrengi and Alien: the game's announcement of the pilot's destruction.
-bool CheckShipDestroyed(GeneratorRun& run, int slot) {
-  const MissionRecord& mission = run.working;
-  File& twdata = *run.files.twdata;
-  const int r = mission.recipient;
-  const std::string target_name = TargetName(mission);
-  const std::string thanks = "~EThank you for destroying " + target_name + "!";
-  if (r == 0) {
-    // The search text names no player, so one search answers for every
-    // player; each active player is thanked all the same, in player order.
-    std::vector<int> active;
-    for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-      if (IsActivePlayer(twdata, p)) active.push_back(p);
-    }
-    if (active.empty() || !Announced(run, PublicKillText(mission))) {
-      return false;
-    }
-    for (int p : active) {
-      SendMessage(run, thanks, p, 1);
-      SendMessage(run,
-                  "~5For completing this mission, you receive ~2" +
-                      NumberText(mission.experienceReward) + "~5 experience points,",
-                  p, 0);
-      SendMessage(
-          run, "~5and your alignment went up by ~2" + NumberText(mission.alignmentReward) + "~5.",
-          p, 0);
-    }
-    return true;
-  }
-  if (r == kFirstPlayer || r > kLastCountedPlayer) {
-    TerminateInvalid(run, slot);
-    return false;
-  }
-  if (!IsActivePlayer(twdata, r)) {
-    TerminateMission(run, slot, "  Chosen player nonexistent--Terminating Mission",
-                     "recipient not an active player");
-    return false;
-  }
-  if (!Announced(run, DestroyedShipText(ReadPlayerName(twdata, r), target_name))) {
-    return false;
-  }
-  SendMessage(run, thanks, r, 1);
-  return true;
-}
-
-// Whether the mission's target is gone. A record that cannot be evaluated is
-// reported and its slot cleared.
-bool CheckCompletion(GeneratorRun& run, int slot) {
-  const MissionRecord& mission = run.working;
+// Whether the target of a mission its kind can evaluate is gone, and who
+// destroyed it.
+Verdict CheckCompletion(GeneratorRun& run, const MissionRecord& mission) {
   File& twdata = *run.files.twdata;
   const int r = mission.recipient;
   const int s = TargetSector(mission);
-  const bool fighter_sector = s >= kFirstFighterSector && s <= kLastFighterSector;
-  const bool occupied_sector = s >= kFirstOccupiedSector && s <= kLastOccupiedSector;
+  const Verdict running = {Outcome::kRunning};
+  const Verdict completed = {Outcome::kCompleted, r};
+  switch (KindOf(mission).completion) {
+    case Completion::kPilotKilled:
+      if (r != 0) {
+        const std::string name = ReadPlayerName(twdata, r);
+        return Announced(run, mission, DestroyedShipText(name, TargetName(mission))) ? completed
+                                                                                      : running;
+      }
+      // The search text names no player, so one search answers for every
+      // player.
+      if (run.activePlayers.empty() || !Announced(run, mission, PublicKillText(mission))) {
+        return running;
+      }
+      return {Outcome::kCompleted, PublicDestroyer(run, mission)};
+    case Completion::kFightersGone:
+      return ReadSectorFighters(twdata, s) == 0 ? completed : running;
+    case Completion::kPortKilled:
+      return Announced(run, mission, PortKillText(twdata, mission)) ? completed : running;
+    case Completion::kPlanetGone:
+      return ReadPlanetSector(twdata) != s ? completed : running;
+    case Completion::kNever:
+      break;
+  }
+  return running;
+}
 
-  if (mission.missionType == kSearchAndDestroy) {
-    switch (mission.missionSubType) {
-      case kFerrengi:
-      case kAlien:
-        return CheckShipDestroyed(run, slot);
-      case kFighters:
-        if (!fighter_sector) {
-          TerminateInvalid(run, slot);
-          return false;
-        }
-        if (ReadSectorFighters(twdata, s) != 0) return false;
-        SendMessage(run, "~EThank you for destroying the fighters in sector" + NumberText(s) + "!",
-                    r, 1);
-        return true;
-      case kPort:
-        if (!occupied_sector || !Announced(run, PortKillText(twdata, mission))) {
-          return false;
-        }
-        SendMessage(run, "~EThank you for destroying the occupied Star Port!", r, 1);
-        return true;
-      case kPlanet:
-        if (!occupied_sector || ReadPlanetSector(twdata) == s) return false;
-        SendMessage(run, "~EThank you for destroying the occupied Planet!", r, 1);
-        return true;
-      default:
-        return false;  // runs until its time is up
-    }
+// The lines that thank for a completed mission. Every active player is
+// thanked for a public Ferrengi or Alien mission, in player order.
+void SendThanks(GeneratorRun& run, const MissionRecord& mission) {
+  const MissionKind& kind = KindOf(mission);
+  const std::string thanks = FillIn(kind.thanks, ValuesFor(run, mission, std::array{kind.thanks}));
+  if (mission.recipient != 0 || kind.completion != Completion::kPilotKilled) {
+    SendMessage(run, thanks, mission.recipient, kind.thanksFlag);
+    return;
   }
-  if (mission.missionType == kSilentType) return false;  // runs until its time is up
-  if (mission.missionType == kRescue) {
-    if (!fighter_sector) {
-      TerminateInvalid(run, slot);
-      return false;
-    }
-    if (ReadSectorFighters(twdata, s) != 0) return false;
-    // The rescued thank their rescuer by name, on a line that is not a first
-    // line.
-    SendMessage(run, "~EThank you for rescuing us, " + ReadPlayerName(twdata, r) + "!", r, 0);
-    return true;
+  for (const ActivePlayer& player : run.activePlayers) {
+    const int p = player.number;
+    SendMessage(run, thanks, p, 1);
+    SendMessage(run,
+                "~5For completing this mission, you receive ~2" +
+                    NumberText(mission.experienceReward) + "~5 experience points,",
+                p, 0);
+    SendMessage(
+        run, "~5and your alignment went up by ~2" + NumberText(mission.alignmentReward) + "~5.",
+        p, 0);
   }
-  TerminateInvalid(run, slot);
-  return false;
 }
 
 }  // namespace
@@ -254,19 +195,17 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
   File& twdata = *run.files.twdata;
   AnnouncementPass& pass = run.announcementPass;
   const int32_t today = Today(run);
-  std::vector<std::string> everyone;  // the active players' names, once read
-  bool everyone_read = false;
+  std::vector<std::string> everyone;
+  for (const ActivePlayer& player : run.activePlayers) everyone.push_back(player.name);
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
-    if (mission.missionType != kSearchAndDestroy || MissionExpired(mission, today)) continue;
+    if (mission.missionType == kInactive || MissionExpired(mission, today)) continue;
+    const MissionKind& kind = KindOf(mission);
     const int r = mission.recipient;
     const int s = TargetSector(mission);
-    switch (mission.missionSubType) {
-      case kFerrengi:
-      case kAlien:
+    switch (kind.completion) {
+      case Completion::kPilotKilled:
         if (r == 0) {
-          if (!everyone_read) everyone = PublicDestroyerSearch(run, mission).names;
-          everyone_read = true;
           if (everyone.empty()) break;
           pass.Add(PublicKillText(mission), {""});
           pass.Add(DestroyedShipText("", TargetName(mission)), everyone);
@@ -274,8 +213,8 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
           pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""});
         }
         break;
-      case kPort:
-        if (s >= kFirstOccupiedSector && s <= kLastOccupiedSector) {
+      case Completion::kPortKilled:
+        if (s >= kind.firstSector && s <= kind.lastSector) {
           pass.Add(PortKillText(twdata, mission), {""});
         }
         break;
@@ -285,20 +224,58 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
   }
 }
 
-void EvaluateMission(GeneratorRun& run, int slot) {
-  const int32_t today = Today(run);
-  if (MissionExpired(run.working, today)) {
-    FailMission(run, slot);
-    ClearSlot(run, slot);
-    return;
+Verdict JudgeMission(GeneratorRun& run, const MissionRecord& mission) {
+  const bool expired = MissionExpired(mission, Today(run));
+  const RecordVerdict check = CheckMissionRecord(mission, expired, IsActive(run, mission.recipient));
+  switch (check) {
+    case RecordVerdict::kInvalidData:
+      return {Outcome::kInvalid};
+    case RecordVerdict::kChosenPlayerMissing:
+      return {Outcome::kRecipientMissing};
+    default:
+      break;
   }
-  const bool completed = CheckCompletion(run, slot);
-  // A record cleared by the check is written blank.
-  WriteWorkingRecord(run, slot);
-  if (completed) {
-    PayCompletionReward(run);
-    ClearSlot(run, slot);
+  if (expired) {
+    return {KindOf(mission).expiry == Expiry::kSilent ? Outcome::kEndedSilently
+                                                      : Outcome::kFailed};
   }
+  if (check == RecordVerdict::kNeverCompletes ||
+      check == RecordVerdict::kNeverCompletesNoFailureTexts) {
+    return {Outcome::kRunning};
+  }
+  return CheckCompletion(run, mission);
+}
+
+void SettleMission(GeneratorRun& run, int slot, const MissionRecord& mission,
+                   const Verdict& verdict) {
+  switch (verdict.outcome) {
+    case Outcome::kRunning:
+      WriteMissionRecord(*run.files.missions, slot, mission);
+      return;
+    case Outcome::kCompleted:
+      SendThanks(run, mission);
+      WriteMissionRecord(*run.files.missions, slot, mission);
+      PayCompletionReward(run, slot, mission, verdict.payee);
+      break;
+    case Outcome::kFailed:
+      FailMission(run, slot, mission);
+      break;
+    case Outcome::kEndedSilently:
+      break;
+    case Outcome::kInvalid:
+      TerminateMission(run, slot, mission, "Invalid Mission Data--Terminating Mission",
+                       "invalid mission data");
+      return;
+    case Outcome::kRecipientMissing:
+      TerminateMission(run, slot, mission, "  Chosen player nonexistent--Terminating Mission",
+                       "recipient not an active player");
+      return;
+  }
+  ClearSlot(run, slot);
+}
+
+void EvaluateMission(GeneratorRun& run, int slot, const MissionRecord& mission) {
+  SettleMission(run, slot, mission, JudgeMission(run, mission));
 }
 
 }  // namespace corvane

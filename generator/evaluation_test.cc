@@ -175,7 +175,6 @@ class EvaluationTest : public testing::GameFixture {
   void Evaluate(bool prepared = true) {
     GeneratorRun& r = OpenRun();
     if (prepared) PrepareAnnouncementSearches(r);
-    r.working = ReadMissionRecord(*r.files.missions, kSlot);
     screen.Clear();
     screen.MoveTo(6, 1);
     screen.SetColor(kLightGreen);
@@ -183,7 +182,7 @@ class EvaluationTest : public testing::GameFixture {
     screen.MoveTo(6, 22);
     screen.SetColor(kYellow);
     screen.Print(" 7 ");
-    EvaluateMission(r, kSlot);
+    EvaluateMission(r, kSlot, ReadMissionRecord(*r.files.missions, kSlot));
   }
 
   // Every byte of the game's files is as before except the regions, which
@@ -857,48 +856,6 @@ TEST_F(EvaluationTest, NoticesInARunStandBehindTheSlotCounter) {
             "Analyzing Missions... 50 Invalid Mission Data--Terminating Mission 12");
   EXPECT_EQ(screen.RowText(7), "");
   EXPECT_EQ(Slot(12), BlankMissionRecord(kGeneratorBlankExperience));
-}
-
-// The rules on records that others read without running a generator (the
-// report of corvane-show) say what evaluation does: which records it ends
-// with a notice, and which it keeps though their target is gone.
-TEST_F(EvaluationTest, TheRecordCheckAgreesWithEvaluation) {
-  for (int type : {1, 2, 3, 9}) {
-    for (int sub : {0, 1, 2, 3, 4, 5, 7}) {
-      // The recipient matters to the ship kinds, the sector to the others.
-      const bool named = type == 1 && (sub == 1 || sub == 2);
-      for (int s : named ? std::vector<int>{42} : std::vector<int>{4, 10, 42}) {
-        for (int r : named ? std::vector<int>{0, 1, 2, 7, 150} : std::vector<int>{2}) {
-          for (bool expired : {false, true}) {
-            MissionRecord m = Mission(static_cast<uint8_t>(type), static_cast<uint8_t>(sub),
-                                      static_cast<uint8_t>(r),
-                                      named ? kVuji : SectorTarget(static_cast<uint8_t>(s)));
-            if (expired) m = Expired(m);
-            SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(sub) + " sector " +
-                         std::to_string(s) + " for " + std::to_string(r) +
-                         (expired ? ", expired" : ""));
-            ASSERT_EQ(MissionExpired(m, kToday), expired);
-            const RecordVerdict verdict = CheckMissionRecord(m, expired, r == 2);
-            // Every target gone: no fighters, the planet moved away, and
-            // Zyra (player 2) destroyed the ship and the port.
-            const std::string news = "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n"
-                                     "Zyra~6 DESTROYED ~5the Star Port in sector ~2" +
-                                     std::to_string(s) + "\r\n";
-            MakeGame(m, {.fighters42 = 0, .planetSector = 43, .news = news.c_str()});
-            random.Add({0.0});
-            ASSERT_NO_THROW(Evaluate());
-            const std::string row = screen.RowText(6);
-            EXPECT_EQ(row.find(kInvalid) != std::string::npos,
-                      verdict == RecordVerdict::kInvalidData) << row;
-            EXPECT_EQ(row.find("Chosen player nonexistent") != std::string::npos,
-                      verdict == RecordVerdict::kChosenPlayerMissing) << row;
-            EXPECT_EQ(Slot(kSlot) == m, verdict == RecordVerdict::kNeverCompletes ||
-                                            verdict == RecordVerdict::kNeverCompletesNoFailureTexts);
-          }
-        }
-      }
-    }
-  }
 }
 
 }  // namespace

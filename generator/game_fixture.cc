@@ -136,7 +136,7 @@ GeneratorRun& GameFixture::OpenRun() {
   run->files = OpenGameFiles(*files);
   if (run->files.missions->Size() != kMissionFileSize) WriteMissionFile();
   run->parameters = ReadParameterRecord(*run->files.missions);
-  run->activePlayerCount = CountActivePlayers(*run->files.twdata);
+  ReadActivePlayers(*run);
   return *run;
 }
 

@@ -33,13 +33,23 @@ void SendMessage(GeneratorRun& run, std::string_view text, int recipient, int fi
                       static_cast<int16_t>(recipient), static_cast<int16_t>(first_line_flag));
 }
 
-void WriteWorkingRecord(GeneratorRun& run, int slot) {
-  WriteMissionRecord(*run.files.missions, slot, run.working);
+void ClearSlot(GeneratorRun& run, int slot) {
+  WriteMissionRecord(*run.files.missions, slot, BlankMissionRecord(kGeneratorBlankExperience));
 }
 
-void ClearSlot(GeneratorRun& run, int slot) {
-  run.working = BlankMissionRecord(kGeneratorBlankExperience);
-  WriteWorkingRecord(run, slot);
+void ReadActivePlayers(GeneratorRun& run) {
+  File& twdata = *run.files.twdata;
+  run.activePlayers.clear();
+  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
+    if (IsActivePlayer(twdata, p)) run.activePlayers.push_back({p, ReadPlayerName(twdata, p)});
+  }
+}
+
+bool IsActive(const GeneratorRun& run, int p) {
+  for (const ActivePlayer& player : run.activePlayers) {
+    if (player.number == p) return true;
+  }
+  return false;
 }
 
 void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
@@ -57,7 +67,7 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
 
   console.SetColor(kLightBlue);
   console.PrintLine("Counting Players...");
-  run.activePlayerCount = CountActivePlayers(*run.files.twdata);
+  ReadActivePlayers(run);
 
   console.SetColor(kLightGreen);
   console.PrintLine("Analyzing Missions...");
@@ -73,17 +83,17 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   PrepareAnnouncementSearches(run);
   run.missionCreated = false;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
-    run.slot = static_cast<int16_t>(slot);
     console.MoveTo(6, 22);
     console.SetColor(kYellow);
     console.Print(" " + std::to_string(slot) + " ");
-    run.working = ReadMissionRecord(*run.files.missions, slot);
-    if (run.working.missionType != kInactive) {
-      EvaluateMission(run, slot);
+    const MissionRecord record = ReadMissionRecord(*run.files.missions, slot);
+    if (record.missionType != kInactive) {
+      EvaluateMission(run, slot, record);
     } else if (run.creationPending) {
       run.creationPending = false;
-      run.missionCreated = CreateMission(run, slot);
-      if (!run.missionCreated) LogCreationSkipped(run, slot, CreationBlockedReason(run));
+      const Creation creation = CreateMission(run, slot, record);
+      run.missionCreated = creation.created;
+      if (!creation.created) LogCreationSkipped(run, slot, CreationBlockedReason(creation));
     }
   }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/announcements.h"
 #include "platform/clock.h"
@@ -36,22 +37,24 @@ struct GeneratorOptions {
   bool cp437 = false;    // code page 437 bytes, not UTF-8, on standard output
 };
 
-// The run state, alive for the whole run.
+// A player of status 1 among players 1 to 149.
+struct ActivePlayer {
+  int number;
+  std::string name;
+};
+
+// The run state, alive for the whole run. What a slot is doing is not in
+// it: each slot's record is passed to the functions that act on it.
 struct GeneratorRun {
   explicit GeneratorRun(GeneratorPlatform& platform) : platform(platform) {}
 
   GeneratorPlatform& platform;
   GameFiles files;
-  MissionRecord working;  // the slot record most recently read
   ParameterRecord parameters;
-  int16_t activePlayerCount = 0;  // players 1 to 149 of status 1
+  // The active players in player order, read once per run.
+  std::vector<ActivePlayer> activePlayers;
   bool creationPending = false;   // the run still has to create its mission
   bool missionCreated = false;    // it has done so
-  int16_t slot = 0;               // the slot being processed, 1 to 50
-  // When the pending creation made nothing because the block of the kind it
-  // drew holds the target of an active mission: that mission's slot and kind.
-  int16_t blockingSlot = 0;
-  uint8_t blockedSubType = 0;
   AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
 };
 
@@ -68,17 +71,19 @@ void SeedFromClock(GeneratorRun& run);
 // at most the percentage.
 bool RollCreation(Random& random, int creation_percentage);
 
+// Reads the active players into the run.
+void ReadActivePlayers(GeneratorRun& run);
+
+// Whether player `p` was active when the run read the players.
+bool IsActive(const GeneratorRun& run, int p);
+
 // Today's day number, from the clock.
 int32_t Today(GeneratorRun& run);
 
 // Sends one line of subspace message, stamped with the clock.
 void SendMessage(GeneratorRun& run, std::string_view text, int recipient, int first_line_flag);
 
-// Writes the working record into its slot.
-void WriteWorkingRecord(GeneratorRun& run, int slot);
-
-// Writes the generator's blank record into the slot; the working record
-// becomes blank too.
+// Writes the generator's blank record into the slot.
 void ClearSlot(GeneratorRun& run, int slot);
 
 }  // namespace corvane

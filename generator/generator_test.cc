@@ -167,7 +167,9 @@ TEST_F(GeneratorTest, CountsActivePlayersFrom1To149) {
   SetPlayer(7, "Not a player", 2);
   random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(run->activePlayerCount, 4);
+  std::vector<int> active;
+  for (const ActivePlayer& player : run->activePlayers) active.push_back(player.number);
+  EXPECT_EQ(active, (std::vector<int>{1, 2, 5, 149}));
 }
 
 TEST_F(GeneratorTest, SeedsFromTheClockBeforeTheRoll) {

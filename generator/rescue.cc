@@ -7,7 +7,7 @@
 
 #include "common/host_files.h"
 #include "common/subspace.h"
-#include "generator/mission_kinds.h"
+#include "generator/creation_parts.h"
 
 namespace corvane {
 namespace {
@@ -22,29 +22,29 @@ constexpr const char* kPlanetNames[10] = {
 constexpr const char kPlanetOwner[] = "Federal Bureau of Expansion";
 
 // Lines 3 to 6 of both briefings.
-std::vector<std::string> BriefingEnd(const GeneratorRun& run) {
+std::vector<std::string> BriefingEnd(const MissionRecord& mission) {
   return {
       "~Esupplying themselves from the fighter convoy in that sector. You are",
       "~Einstructed to destroy the fighter cover, so that our covert ops",
       "~Edivision can infiltrate safely.",
-      LengthLine(run, true),
+      LengthLine(mission, true),
   };
 }
 
-void SendRescueBriefing(GeneratorRun& run, const std::string& place, int sector,
+void SendRescueBriefing(GeneratorRun& run, const MissionRecord& mission,
+                        const std::string& place, int sector,
                         const std::string& second_line) {
   std::vector<std::string> lines = {
       "~EWe just received a distress call from the " + place + " in sector" +
           NumberText(sector) + "...",
       second_line,
   };
-  const std::vector<std::string> end = BriefingEnd(run);
+  const std::vector<std::string> end = BriefingEnd(mission);
   lines.insert(lines.end(), end.begin(), end.end());
-  SendBriefing(run, lines);
+  SendBriefing(run, mission, lines);
 }
 
-void CreatePort(GeneratorRun& run) {
-  MissionRecord& mission = run.working;
+void CreatePort(GeneratorRun& run, MissionRecord& mission) {
   File& twdata = *run.files.twdata;
   Random& random = run.platform.random;
 
@@ -60,14 +60,13 @@ void CreatePort(GeneratorRun& run) {
   mission.experienceReward = static_cast<int16_t>(std::floor(fighters * random.Next() / 10 + 100));
   mission.alignmentReward = static_cast<int16_t>(std::floor(fighters * random.Next() / 10 + 1));
 
-  SendRescueBriefing(run, "port", sector,
+  SendRescueBriefing(run, mission, "port", sector,
                      "~EThey are under invasion by a hostile terrorist faction, which are");
 }
 
 // The planet's fields are written as they are drawn.
-void CreatePlanet(GeneratorRun& run) {
+void CreatePlanet(GeneratorRun& run, MissionRecord& mission) {
   using namespace planet_field;
-  MissionRecord& mission = run.working;
   File& twdata = *run.files.twdata;
   Random& random = run.platform.random;
 
@@ -104,19 +103,18 @@ void CreatePlanet(GeneratorRun& run) {
   // So that the completion line does not promise an alignment gain of 0.
   mission.alignmentReward = DrawDoubledBase(run);
 
-  SendRescueBriefing(run, "planet", sector,
+  SendRescueBriefing(run, mission, "planet", sector,
                      "~EThey are under attack by a hostile terrorist faction, which are");
 }
 
 }  // namespace
 
-bool CreateRescue(GeneratorRun& run) {
-  MissionRecord& mission = run.working;
+int CreateRescue(GeneratorRun& run, MissionRecord& mission) {
   Random& random = run.platform.random;
 
   // Drawn again: a rescue always goes to one player. k2 = N + 1 reaches
   // nobody and keeps the first draw's player.
-  const int n = run.activePlayerCount;
+  const int n = static_cast<int>(run.activePlayers.size());
   const int k2 = static_cast<int>(std::floor((n + 1) * random.Next() + 1));
   if (const int player = ActivePlayerAt(run, k2); player != 0) {
     mission.recipient = static_cast<uint8_t>(player);
@@ -124,13 +122,13 @@ bool CreateRescue(GeneratorRun& run) {
   if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
 
   mission.missionSubType = static_cast<uint8_t>(Draw(random, 2, 4));
-  if (KindBlockTaken(run)) return false;
+  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
   if (mission.missionSubType == kPort) {
-    CreatePort(run);
+    CreatePort(run, mission);
   } else {
-    CreatePlanet(run);
+    CreatePlanet(run, mission);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 
 #include "common/announcements.h"
 #include "common/host_files.h"
+#include "common/mission_kinds.h"
 #include "common/real48.h"
 #include "common/subspace.h"
 #include "generator/run_log.h"
@@ -53,9 +54,8 @@ double NewCreditBalance(double credits, int32_t reward) {
   return std::clamp(balance, double{std::numeric_limits<int32_t>::min()}, kTop);
 }
 
-void PayPlayer(GeneratorRun& run, int p) {
+void PayPlayer(GeneratorRun& run, const MissionRecord& mission, int p) {
   File& twdata = *run.files.twdata;
-  const MissionRecord& mission = run.working;
   const int16_t alignment = ReadPlayerAlignment(twdata, p);
   const int16_t experience = ReadPlayerExperience(twdata, p);
   const double credits = DecodeReal48(ReadPlayerCredits(twdata, p));
@@ -65,15 +65,23 @@ void PayPlayer(GeneratorRun& run, int p) {
   WritePlayerCredits(twdata, p, EncodeReal48(new_credits));
 }
 
-// The player who destroyed the pilot of a completed public mission, or 0: the
-// lowest-numbered active player whose name the game wrote in front of a line's
-// "~6 DESTROYED ~1" and the pilot's name.
-int PublicDestroyer(GeneratorRun& run) {
-  const MissionRecord& mission = run.working;
-  if (mission.missionType != kSearchAndDestroy ||
-      (mission.missionSubType != kFerrengi && mission.missionSubType != kAlien)) {
-    return 0;
+}  // namespace
+
+std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
+  return player + "~6 DESTROYED ~1" + target_name;
+}
+
+DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission) {
+  DestroyerSearch search{DestroyedShipText("", TargetName(mission)), {}, {}};
+  for (const ActivePlayer& player : run.activePlayers) {
+    search.players.push_back(player.number);
+    search.names.push_back(player.name);
   }
+  return search;
+}
+
+int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission) {
+  if (KindOf(mission).completion != Completion::kPilotKilled) return 0;
   const DestroyerSearch search = PublicDestroyerSearch(run, mission);
   if (search.players.empty()) return 0;
   const int first = run.announcementPass.FindFirstName(run.platform.files, search.text,
@@ -81,26 +89,7 @@ int PublicDestroyer(GeneratorRun& run) {
   return first < 0 ? 0 : search.players[static_cast<size_t>(first)];
 }
 
-}  // namespace
-
-std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
-  return player + "~6 DESTROYED ~1" + target_name;
-}
-
-DestroyerSearch PublicDestroyerSearch(GeneratorRun& run, const MissionRecord& mission) {
-  File& twdata = *run.files.twdata;
-  DestroyerSearch search{DestroyedShipText("", TargetName(mission)), {}, {}};
-  for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-    if (IsActivePlayer(twdata, p)) {
-      search.players.push_back(p);
-      search.names.push_back(ReadPlayerName(twdata, p));
-    }
-  }
-  return search;
-}
-
-void PayCompletionReward(GeneratorRun& run) {
-  const MissionRecord& mission = run.working;
+void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
   const int r = mission.recipient;
   // These lines carry no blank of their own before the number's.
   SendMessage(run,
@@ -116,10 +105,9 @@ void PayCompletionReward(GeneratorRun& run) {
   }
   // Player number 0 would lie in the first 126 bytes of TWDATA.DAT, which are
   // no player's.
-  const int payee = r != 0 ? r : PublicDestroyer(run);
-  if (payee != 0) PayPlayer(run, payee);
-  LogCompleted(run, payee);
-  ClearMissionTarget(run);
+  if (payee != 0) PayPlayer(run, mission, payee);
+  LogCompleted(run, slot, mission, payee);
+  ClearMissionTarget(run, mission);
 }
 
 int FailureLoss(const MissionRecord& mission) {
@@ -127,10 +115,9 @@ int FailureLoss(const MissionRecord& mission) {
   return static_cast<int>(std::floor(mission.experienceReward / 2.0));
 }
 
-void ApplyFailurePenalty(GeneratorRun& run) {
-  const MissionRecord& mission = run.working;
+void ApplyFailurePenalty(GeneratorRun& run, int slot, const MissionRecord& mission) {
   const int r = mission.recipient;
-  LogFailed(run, FailureLoss(mission));
+  LogFailed(run, slot, mission, FailureLoss(mission));
   if (r != 0) {
     const int loss = FailureLoss(mission);
     SendMessage(
@@ -142,29 +129,29 @@ void ApplyFailurePenalty(GeneratorRun& run) {
     WritePlayerExperience(twdata, r,
                           static_cast<int16_t>(std::clamp<int32_t>(experience, 0, kInt16Max)));
   }
-  ClearMissionTarget(run);
+  ClearMissionTarget(run, mission);
 }
 
-void ClearMissionTarget(GeneratorRun& run) {
-  const MissionRecord& mission = run.working;
+void ClearMissionTarget(GeneratorRun& run, const MissionRecord& mission) {
   const int s = TargetSector(mission);
-  switch (mission.missionSubType) {
-    case kFerrengi:
+  switch (ClearedBySubType(mission.missionSubType)) {
+    case HostBlock::kFerrengi:
       ClearFerrengiBlock(*run.files.ferrengi);
       break;
-    case kAlien:
+    case HostBlock::kAlien:
       ClearAlienBlock(*run.files.aliens);
       break;
-    case kFighters:
+    case HostBlock::kSectorFighters:
       WriteSectorFighters(*run.files.twdata, s, 0);
       break;
-    case kPort:
+    case HostBlock::kPortTable:
       WritePortTableValue(*run.files.twdata, s, 0);
       break;
-    case kPlanet:
+    case HostBlock::kSectorPortValue:
       WriteSectorPortValue(*run.files.twdata, s, 0);
       break;
-    default:
+    case HostBlock::kPlanet:
+    case HostBlock::kNone:
       break;
   }
 }

@@ -1,7 +1,6 @@
 // Settling a mission's account: the reward for a completed mission, the loss
 // of experience for a failed one, and the removal of what is left of its
-// target from the game's files. All three work on the run's working record,
-// which holds the mission being settled, and change nothing in it.
+// target from the game's files.
 #ifndef CORVANE_GENERATOR_REWARDS_H_
 #define CORVANE_GENERATOR_REWARDS_H_
 
@@ -22,26 +21,31 @@ constexpr int kStandingCap = 32000;
 // credits to the recipient's record, then clears the target. The recipient is
 // not checked: any player number from 1 upward is paid.
 //
-// A public mission (recipient 0) is told on recipient 0. A public Ferrengi or
-// Alien mission is paid to the player who destroyed the pilot: the lowest
-// numbered active player (1 to 149) whose name the game's announcement file
-// names as the destroyer in a line at or after the mission's creation marker.
-// Nobody is paid for other public missions, nor when no active player matches.
-void PayCompletionReward(GeneratorRun& run);
+// A public mission (recipient 0) is told on recipient 0 and paid to `payee`
+// (0: nobody), the player PublicDestroyer finds.
+void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
+
+// The player who destroyed the pilot of a completed public Ferrengi or Alien
+// mission: the lowest numbered active player (1 to 149) whose name the
+// game's announcement file names as the destroyer in a line at or after the
+// mission's creation marker; 0 for other missions, and when no active player
+// matches.
+int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission);
 
 // Tells the recipient what they lost and takes half the experience reward
 // (rounded down) away from them, never below 0 experience; then clears the
 // target. A public mission (recipient 0) only has its target cleared.
-void ApplyFailurePenalty(GeneratorRun& run);
+void ApplyFailurePenalty(GeneratorRun& run, int slot, const MissionRecord& mission);
 
 // The experience a failed mission's recipient loses: half the experience
 // reward, rounded down.
 int FailureLoss(const MissionRecord& mission);
 
-// Zeroes the game's fields that held the target, chosen by the subtype alone:
-// 1 the Ferrengi block, 2 the Alien block, 3 the sector's fighters, 4 the
-// sector's port table entry, 5 the sector's port value; nothing otherwise.
-void ClearMissionTarget(GeneratorRun& run);
+// Zeroes the game's fields that held the target, chosen by the subtype alone
+// (the table of mission kinds says which): 1 the Ferrengi block, 2 the Alien
+// block, 3 the sector's fighters, 4 the sector's port table entry, 5 the
+// sector's port value; nothing otherwise.
+void ClearMissionTarget(GeneratorRun& run, const MissionRecord& mission);
 
 // The text the game writes into its announcement file when `player` destroys
 // the ship of pilot `target_name`.
@@ -54,7 +58,7 @@ struct DestroyerSearch {
   std::vector<int> players;
   std::vector<std::string> names;
 };
-DestroyerSearch PublicDestroyerSearch(GeneratorRun& run, const MissionRecord& mission);
+DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission);
 
 }  // namespace corvane
 

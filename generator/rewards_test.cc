@@ -1,4 +1,4 @@
-// Rewards, penalties and the clearing of a target, called on the working
+// Rewards, penalties and the clearing of a target, called on the
 // record of an open run over a game directory whose files hold a pattern, so
 // that a write to any byte but the intended ones shows.
 #include "generator/rewards.h"
@@ -59,12 +59,10 @@ class RewardsTest : public testing::GameFixture {
     aliens_ = dir.Read("Aliens.Dat");
   }
 
-  // An open run whose working record holds the mission.
-  GeneratorRun& Start(const MissionRecord& mission) {
+  // A fresh open run.
+  GeneratorRun& Start() {
     run.reset();
-    GeneratorRun& r = OpenRun();
-    r.working = mission;
-    return r;
+    return OpenRun();
   }
 
   // Every byte of the three files is as before, except the regions, which may
@@ -216,9 +214,8 @@ TEST_F(RewardsTest, PayCompletionRewardTellsAndPaysTheRecipient) {
     mission.experienceReward = c.e;
     mission.alignmentReward = c.a;
     mission.creditReward = c.c;
-    GeneratorRun& r = Start(mission);
-    PayCompletionReward(r);
-    EXPECT_EQ(r.working, mission);
+    GeneratorRun& r = Start();
+    PayCompletionReward(r, 1, mission, mission.recipient);
     if (!c.lines.empty()) {
       std::vector<Message> expected;
       for (const std::string& line : c.lines) expected.push_back(Sent(line, 4, 0));
@@ -238,8 +235,9 @@ TEST_F(RewardsTest, AnyRecipientNumberIsPaidUnchecked) {
   FillGame();
   SetStanding(200, 10, 20, 30);  // no player's status, beyond the counted players
   Snapshot();
-  GeneratorRun& r = Start(Mission(3, kPort, 200, SectorTarget(12)));
-  PayCompletionReward(r);
+  const MissionRecord mission = Mission(3, kPort, 200, SectorTarget(12));
+  GeneratorRun& r = Start();
+  PayCompletionReward(r, 1, mission, mission.recipient);
   EXPECT_EQ(Messages().size(), 3u);
   EXPECT_EQ(Messages()[0].recipient, 200);
   EXPECT_EQ(Experience(200), 260);
@@ -279,8 +277,9 @@ TEST_F(RewardsTest, APublicShipMissionPaysTheLowestNumberedActiveDestroyer) {
     std::filesystem::remove(std::filesystem::path(dir.path()) / "TWOPENG.DAT");
     if (c.announcements) dir.Write("TWOPENG.DAT", std::string(c.announcements));
     const Target target = c.subtype == kFighters ? SectorTarget(12) : kPilot;
-    GeneratorRun& r = Start(Mission(1, c.subtype, 0, target));
-    PayCompletionReward(r);
+    const MissionRecord mission = Mission(1, c.subtype, 0, target);
+    GeneratorRun& r = Start();
+    PayCompletionReward(r, 1, mission, PublicDestroyer(r, mission));
     EXPECT_EQ(
         Messages(),
         (std::vector<Message>{
@@ -322,9 +321,8 @@ TEST_F(RewardsTest, ApplyFailurePenaltyTakesHalfTheExperienceRewardRoundedDown) 
     dir.Write("TWSMF.Dat", Bytes{});
     MissionRecord mission = Mission(1, kAlien, 9, kPilot);
     mission.experienceReward = c.e;
-    GeneratorRun& r = Start(mission);
-    ApplyFailurePenalty(r);
-    EXPECT_EQ(r.working, mission);
+    GeneratorRun& r = Start();
+    ApplyFailurePenalty(r, 1, mission);
     EXPECT_EQ(Messages(),
               std::vector<Message>{Sent(std::string("~5For failing this mission, you LOSE~2") +
                                             c.loss + "~5 experience points.",
@@ -340,8 +338,9 @@ TEST_F(RewardsTest, APublicMissionThatFailsOnlyLosesItsTarget) {
   FillGame();
   SetStanding(1, 500, 0, 0);
   Snapshot();
-  GeneratorRun& r = Start(Mission(1, kFerrengi, 0, kPilot));
-  ApplyFailurePenalty(r);
+  const MissionRecord mission = Mission(1, kFerrengi, 0, kPilot);
+  GeneratorRun& r = Start();
+  ApplyFailurePenalty(r, 1, mission);
   EXPECT_TRUE(Messages().empty());
   ExpectOnlyChanged({}, {kFerrengiCleared});
 }
@@ -369,9 +368,8 @@ TEST_F(RewardsTest, ClearMissionTargetGoesBySubtypeAlone) {
     SCOPED_TRACE(c.name);
     FillGame();
     Snapshot();
-    GeneratorRun& r = Start(Mission(c.type, c.subtype, 4, c.target));
-    ClearMissionTarget(r);
-    EXPECT_EQ(r.working, Mission(c.type, c.subtype, 4, c.target));
+    GeneratorRun& r = Start();
+    ClearMissionTarget(r, Mission(c.type, c.subtype, 4, c.target));
     ExpectOnlyChanged({}, c.zeroed);
     EXPECT_TRUE(Messages().empty());
   }

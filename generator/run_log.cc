@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/host_files.h"
+#include "common/mission_kinds.h"
 #include "generator/rewards.h"
 
 namespace corvane {
@@ -31,10 +32,7 @@ std::string RewardText(const MissionRecord& mission) {
 }
 
 std::string TargetText(const MissionRecord& mission) {
-  if (mission.missionType == kSearchAndDestroy &&
-      (mission.missionSubType == kFerrengi || mission.missionSubType == kAlien)) {
-    return "pilot " + TargetName(mission);
-  }
+  if (KindOf(mission).target == TargetForm::kPilot) return "pilot " + TargetName(mission);
   return "sector " + std::to_string(TargetSector(mission));
 }
 
@@ -48,46 +46,30 @@ std::string StartLine(const LocalTime& now, std::string_view directory, bool for
          "; FORCE: " + (force ? "yes" : "no") + "; dry run: " + (dry_run ? "yes" : "no");
 }
 
-std::string KindName(const MissionRecord& mission) {
-  const int type = mission.missionType;
-  const int subtype = mission.missionSubType;
-  if (type == kSearchAndDestroy && subtype >= kFerrengi && subtype <= kPlanet) {
-    static constexpr const char* kNames[] = {"Ferrengi", "Alien", "Fighters", "Star Port",
-                                             "Planet"};
-    return kNames[subtype - kFerrengi];
-  }
-  if (type == kRescue && subtype == kPort) return "Port rescue";
-  if (type == kRescue && subtype == kPlanet) return "Planet rescue";
-  return "type " + std::to_string(type) + "/" + std::to_string(subtype);
-}
-
-void LogCreated(GeneratorRun& run, int slot) {
-  const MissionRecord& mission = run.working;
+void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission) {
   Log(run, slot,
-      "created " + KindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
+      "created " + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
           TargetText(mission) + ", " + std::to_string(mission.missionLength) + " days, " +
           RewardText(mission));
 }
 
-void LogCompleted(GeneratorRun& run, int payee) {
-  const MissionRecord& mission = run.working;
-  Log(run, run.slot,
-      "completed " + KindName(mission) + ", " +
+void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
+  Log(run, slot,
+      "completed " + LogKindName(mission) + ", " +
           (payee == 0 ? std::string("nobody paid")
                       : "paid " + PlayerText(run, payee) + " " + RewardText(mission)));
 }
 
-void LogFailed(GeneratorRun& run, int loss) {
-  const MissionRecord& mission = run.working;
-  Log(run, run.slot,
-      "failed " + KindName(mission) + ", " +
+void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss) {
+  Log(run, slot,
+      "failed " + LogKindName(mission) + ", " +
           (mission.recipient == 0
                ? std::string("for everyone, nobody loses")
                : PlayerText(run, mission.recipient) + " loses " + std::to_string(loss) + " exp"));
 }
 
-void LogTerminated(GeneratorRun& run, int slot, std::string_view why) {
-  const MissionRecord& mission = run.working;
+void LogTerminated(GeneratorRun& run, int slot, const MissionRecord& mission,
+                   std::string_view why) {
   Log(run, slot,
       "terminated, " + std::string(why) + " (type " + std::to_string(mission.missionType) +
           ", subtype " + std::to_string(mission.missionSubType) + ", recipient " +

@@ -18,23 +18,19 @@ namespace corvane {
 // FORCE and a dry run were asked for.
 std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run);
 
-// The kind of a mission as the log names it: "Ferrengi", "Alien", "Fighters",
-// "Star Port", "Planet", "Port rescue", "Planet rescue", or "type T/S".
-std::string KindName(const MissionRecord& mission);
+// A mission just created in `slot`.
+void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission);
 
-// A mission just created in `slot`, as the working record holds it.
-void LogCreated(GeneratorRun& run, int slot);
+// The mission of `slot` completed; `payee` is the player paid, 0 for nobody.
+void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
 
-// The working record's mission completed in slot run.slot; `payee` is the
-// player paid, 0 for nobody.
-void LogCompleted(GeneratorRun& run, int payee);
+// The mission of `slot` failed: its recipient loses `loss` experience points
+// (nobody for a public mission).
+void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss);
 
-// The working record's mission failed in slot run.slot: its recipient loses
-// `loss` experience points (nobody for a public mission).
-void LogFailed(GeneratorRun& run, int loss);
-
-// The working record's mission terminated in `slot`, and why.
-void LogTerminated(GeneratorRun& run, int slot, std::string_view why);
+// The mission of `slot` terminated, and why.
+void LogTerminated(GeneratorRun& run, int slot, const MissionRecord& mission,
+                   std::string_view why);
 
 // No mission created in `slot` (0: in this run), and why.
 void LogCreationSkipped(GeneratorRun& run, int slot, std::string_view why);

@@ -7,7 +7,7 @@
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "common/subspace.h"
-#include "generator/mission_kinds.h"
+#include "generator/creation_parts.h"
 
 namespace corvane {
 namespace {
@@ -39,13 +39,13 @@ const Pilot& DrawPilot(GeneratorRun& run, const Pilot (&pilots)[5]) {
   return pilots[Draw(run.platform.random, 5, 1) - 1];
 }
 
-std::vector<std::string> ShipBriefing(const GeneratorRun& run, const std::string& ship,
+std::vector<std::string> ShipBriefing(const MissionRecord& mission, const std::string& ship,
                                       const std::string& pilot) {
   return {
       "~EThere is a " + ship + " piloted by " + pilot + " now",
       "~Eroaming the galaxy. You have been chosen by the Federation to aid us in",
       "~Eeliminating this menace! You will be rewarded for your efforts, of course.",
-      LengthLine(run, false),
+      LengthLine(mission, false),
   };
 }
 
@@ -58,8 +58,7 @@ std::vector<std::string> ShipAnnouncement(const std::string& ship, const std::st
   };
 }
 
-void CreateFerrengi(GeneratorRun& run, const std::string& date_text) {
-  MissionRecord& mission = run.working;
+void CreateFerrengi(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
   mission.alignmentReward =
       ClampToInt16(run.parameters.baseGenerationValue + Draw(run.platform.random, 500, 1));
   const int sector = DrawSector(run);
@@ -73,12 +72,11 @@ void CreateFerrengi(GeneratorRun& run, const std::string& date_text) {
                      {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
                       fighters, mission.recipient});
 
-  Deliver(run, date_text, ShipBriefing(run, "Ferrengi Dreadnought", pilot.name),
+  Deliver(run, mission, date_text, ShipBriefing(mission, "Ferrengi Dreadnought", pilot.name),
           ShipAnnouncement("Ferrengi Dreadnought", pilot.name));
 }
 
-void CreateAlien(GeneratorRun& run, const std::string& date_text) {
-  MissionRecord& mission = run.working;
+void CreateAlien(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
   const int sector = DrawSector(run);
   mission.alignmentReward = DrawDoubledBase(run);
   const int16_t fighters = DrawFighters(run);
@@ -92,12 +90,11 @@ void CreateAlien(GeneratorRun& run, const std::string& date_text) {
                   {pilot.name, pilot.secondName, static_cast<int16_t>(sector),
                    fighters, EncodeReal48(mission.creditReward)});
 
-  Deliver(run, date_text, ShipBriefing(run, "Dyranen Battleship", pilot.name),
+  Deliver(run, mission, date_text, ShipBriefing(mission, "Dyranen Battleship", pilot.name),
           ShipAnnouncement("Dyranen Battleship", pilot.name));
 }
 
-void CreateFighters(GeneratorRun& run, const std::string& date_text) {
-  MissionRecord& mission = run.working;
+void CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
   const int16_t fighters = DrawFighters(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   mission.experienceReward = DrawDoubledBase(run);
@@ -109,11 +106,11 @@ void CreateFighters(GeneratorRun& run, const std::string& date_text) {
   WriteSectorFighterCode(*run.files.twdata, sector, kMercenaryFighterCode);
 
   const std::string in_sector = NumberText(sector) + ".";
-  Deliver(run, date_text,
+  Deliver(run, mission, date_text,
           {
               "~EA cluster of mercenary fighters has been detected forming in sector" + in_sector,
               "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
-              LengthLine(run, true),
+              LengthLine(mission, true),
           },
           {
               "~E  Attention all free traders and corporations! A cluster of mercenary",
@@ -125,21 +122,22 @@ void CreateFighters(GeneratorRun& run, const std::string& date_text) {
 
 }  // namespace
 
-bool CreateSearchAndDestroy(GeneratorRun& run, const std::string& date_text) {
-  run.working.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
-  if (KindBlockTaken(run)) return false;
-  switch (run.working.missionSubType) {
+int CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
+                           const std::string& date_text) {
+  mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
+  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
+  switch (mission.missionSubType) {
     case kFerrengi:
-      CreateFerrengi(run, date_text);
+      CreateFerrengi(run, mission, date_text);
       break;
     case kAlien:
-      CreateAlien(run, date_text);
+      CreateAlien(run, mission, date_text);
       break;
     default:
-      CreateFighters(run, date_text);
+      CreateFighters(run, mission, date_text);
       break;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace corvane

@@ -13,6 +13,7 @@
 #include "platform/ansi_console.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "common/mission_kinds.h"
 #include "common/subspace.h"
 
 namespace corvane {
@@ -294,7 +295,7 @@ std::string RenderBulletin(const Report& report) {
     }
     if (m.expired || m.verdict == RecordVerdict::kInvalidData) continue;
     ++open;
-    const bool ship = m.kind == "Ferrengi" || m.kind == "Alien";
+    const bool ship = KindOf(m.record).target == TargetForm::kPilot;
     w.Color(kLightCyan).Own("  " + m.kind + ": ").Color(kYellow);
     if (ship) {
       w.Own("destroy ").Data(m.target);

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "common/announcements.h"
 #include "common/host_files.h"
+#include "common/mission_kinds.h"
 #include "common/startup.h"
 #include "common/subspace.h"
 
@@ -126,8 +127,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     entry.kind = ReportKindName(record);
     entry.recipientName = PlayerNameOrEmpty(twdata, record.recipient);
     const int s = TargetSector(record);
-    if (record.missionType == kSearchAndDestroy &&
-        (record.missionSubType == kFerrengi || record.missionSubType == kAlien)) {
+    if (KindOf(record).target == TargetForm::kPilot) {
       entry.target = TargetName(record);
     } else {
       entry.target = "sector " + std::to_string(s);
@@ -135,7 +135,8 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
         const int fighters = ReadSectorFighters(*twdata, s);
         entry.target += fighters == 0 ? ": no fighters left"
                                       : ": " + std::to_string(fighters) + " fighters";
-        if (record.missionSubType == kPlanet && ReadPlanetSector(*twdata) == s) {
+        if (BlockOfSubType(record.missionSubType) == HostBlock::kPlanet &&
+            ReadPlanetSector(*twdata) == s) {
           entry.target += ", the planet " + ReadPlanetName(*twdata);
         }
       }
@@ -208,24 +209,6 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
 }
 
 }  // namespace
-
-std::string ReportKindName(const MissionRecord& record) {
-  if (record.missionType == kSearchAndDestroy) {
-    switch (record.missionSubType) {
-      case kFerrengi: return "Ferrengi";
-      case kAlien: return "Alien";
-      case kFighters: return "Fighters";
-      case kPort: return "occupied Star Port";
-      case kPlanet: return "occupied planet";
-    }
-  }
-  if (record.missionType == kRescue) {
-    if (record.missionSubType == kPort) return "Rescue: Port";
-    if (record.missionSubType == kPlanet) return "Rescue: Planet";
-  }
-  return "type " + std::to_string(record.missionType) + "/" +
-         std::to_string(record.missionSubType);
-}
 
 std::string VerdictText(RecordVerdict verdict) {
   switch (verdict) {

@@ -101,8 +101,6 @@ std::optional<CalendarDate> StampedDate(std::string_view stamp, int this_year);
 // the date in the header line of an announcement.
 constexpr char kDateMarker = '\x08';
 
-// The kind of a record by the names the editor shows.
-std::string ReportKindName(const MissionRecord& record);
 
 // A plain sentence on a verdict; empty for kSound.
 std::string VerdictText(RecordVerdict verdict);
