@@ -167,26 +167,27 @@ Verdict CheckCompletion(GeneratorRun& run, const MissionRecord& mission) {
   return running;
 }
 
-// The lines that thank for a completed mission. Every active player is
-// thanked for a public Ferrengi or Alien mission, in player order.
-void SendThanks(GeneratorRun& run, const MissionRecord& mission) {
+// The line that thanks for a completed mission, to the player paid or, when
+// nobody is, to the recipient; a public Ferrengi or Alien mission that pays
+// nobody thanks nobody.
+void SendThanks(GeneratorRun& run, const MissionRecord& mission, int payee) {
+  if (IsPublicKill(mission) && payee == 0) return;
   const MissionKind& kind = KindOf(mission);
   const std::string thanks = FillIn(kind.thanks, ValuesFor(run, mission, std::array{kind.thanks}));
-  if (mission.recipient != 0 || kind.completion != Completion::kPilotKilled) {
-    SendMessage(run, thanks, mission.recipient, kind.thanksFlag);
-    return;
-  }
+  SendMessage(run, thanks, payee != 0 ? payee : mission.recipient, kind.thanksFlag);
+}
+
+// Tells everyone who destroyed a public mission's pilot and won the reward,
+// or, when no active player did, that the pilot was destroyed.
+void AnnounceWinner(GeneratorRun& run, const MissionRecord& mission, int payee) {
+  std::string line = "~1" + TargetName(mission) + "~5 was destroyed";
   for (const ActivePlayer& player : run.activePlayers) {
-    const int p = player.number;
-    SendMessage(run, thanks, p, 1);
-    SendMessage(run,
-                "~5For completing this mission, you receive ~2" +
-                    NumberText(mission.experienceReward) + "~5 experience points,",
-                p, 0);
-    SendMessage(
-        run, "~5and your alignment went up by ~2" + NumberText(mission.alignmentReward) + "~5.",
-        p, 0);
+    if (player.number == payee) {
+      line = "~2" + player.name + "~5 destroyed ~1" + TargetName(mission) +
+             "~5 and won the Federation's reward";
+    }
   }
+  AppendAnnouncement(run.platform.files, {line + "!"});
 }
 
 }  // namespace
@@ -253,9 +254,10 @@ void SettleMission(GeneratorRun& run, int slot, const MissionRecord& mission,
       WriteMissionRecord(*run.files.missions, slot, mission);
       return;
     case Outcome::kCompleted:
-      SendThanks(run, mission);
+      SendThanks(run, mission, verdict.payee);
       WriteMissionRecord(*run.files.missions, slot, mission);
       PayCompletionReward(run, slot, mission, verdict.payee);
+      if (IsPublicKill(mission)) AnnounceWinner(run, mission, verdict.payee);
       break;
     case Outcome::kFailed:
       FailMission(run, slot, mission);

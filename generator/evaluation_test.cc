@@ -320,30 +320,18 @@ TEST_F(EvaluationTest, CompletionByKind) {
        .world = {.news = "kel~6 DESTROYED ~1Axia Najapi\r\n"},
        .messages = {},
        .ends = false},
-      {.name = "public Alien: every active player in order, recipient 0, the destroyer paid",
+      {.name = "public Alien: only the destroyer is told and paid, everyone hears who won",
        .mission = Mission(1, 2, 0, kAxia),
        .world = {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\n"},
-       .messages = Join(
-           {{Sent("~EThank you for destroying Axia Najapi!", 2, 1),
-             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 2, 0),
-             Sent("~5and your alignment went up by ~2 40~5.", 2, 0),
-             Sent("~EThank you for destroying Axia Najapi!", 3, 1),
-             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 3, 0),
-             Sent("~5and your alignment went up by ~2 40~5.", 3, 0)},
-            Rewards(0)}),
+       .messages = Join({{Sent("~EThank you for destroying Axia Najapi!", 3, 1)}, Rewards(3)}),
+       .appended = "~2Kel~5 destroyed ~1Axia Najapi~5 and won the Federation's reward!\r\n",
        .cleared = Cleared::kAlien,
        .paid = 3},
-      {.name = "public Ferrengi destroyed by no player: nobody paid",
+      {.name = "public Ferrengi destroyed by no player: nobody told, nobody paid",
        .mission = Mission(1, 1, 0, kVuji),
        .world = {.news = "~5A Dyranen DESTROYED ~1Vuji Faevvus\r\n"},
-       .messages = Join(
-           {{thanks_vuji,
-             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 2, 0),
-             Sent("~5and your alignment went up by ~2 40~5.", 2, 0),
-             Sent("~EThank you for destroying Vuji Faevvus!", 3, 1),
-             Sent("~5For completing this mission, you receive ~2 250~5 experience points,", 3, 0),
-             Sent("~5and your alignment went up by ~2 40~5.", 3, 0)},
-            Rewards(0)}),
+       .messages = {},
+       .appended = "~1Vuji Faevvus~5 was destroyed!\r\n",
        .cleared = Cleared::kFerrengi},
       {.name = "public Ferrengi not destroyed",
        .mission = Mission(1, 1, 0, kVuji),
@@ -728,8 +716,8 @@ class ReadOnlyAnnouncements : public testing::ForwardingFileSystem {
 TEST_F(EvaluationTest, AReadOnlyAnnouncementFileIsSearched) {
   const MissionRecord personal = Mission(1, kAlien, 3, kAxia);
   const MissionRecord public_mission = Mission(1, kFerrengi, 0, kVuji);
-  MakeGame(personal,
-           {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n"});
+  // The public mission's pilot is still about: nothing is announced.
+  MakeGame(personal, {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\nKel~6 DESTROYED ~1Vuji\r\n"});
   WriteMissionFile({personal, public_mission});
   ReadOnlyAnnouncements read_only(*files);
   GeneratorPlatform seams{read_only, screen, clock, random};
@@ -737,9 +725,9 @@ TEST_F(EvaluationTest, AReadOnlyAnnouncementFileIsSearched) {
   random.Add({0.95, 0.95});
   ASSERT_NO_THROW(RunGenerator(own));
   EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
-  EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
-  ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 500),
-                     static_cast<int16_t>(kKel.alignment + 80), kKel.credits + 110000});
+  EXPECT_EQ(Slot(2), public_mission);
+  ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 250),
+                     static_cast<int16_t>(kKel.alignment + 40), kKel.credits + 55000});
 }
 
 TEST_F(EvaluationTest, OnlyAKillAfterTheCreationMarkerCompletes) {
@@ -803,9 +791,8 @@ TEST_F(EvaluationTest, ALaterSlotFindsTheRunsOwnAnnouncement) {
   ASSERT_EQ(RunWhole(), "");
   EXPECT_EQ(Slot(2), BlankMissionRecord(kGeneratorBlankExperience));
   const std::vector<Message> messages = Messages();
-  ASSERT_EQ(messages.size(), 4u + 3 + 3 + 3);  // failure, two thanks, the reward lines
-  EXPECT_EQ(messages[4], Sent("~EThank you for destroying Vuji Faevvus!", 2, 1));
-  EXPECT_EQ(messages[7], Sent("~EThank you for destroying Vuji Faevvus!", 3, 1));
+  ASSERT_EQ(messages.size(), 4u + 1 + 3);  // failure, the thanks, the reward lines
+  EXPECT_EQ(messages[4], Sent("~EThank you for destroying Vuji Faevvus!", 3, 1));
   ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 250),
                      static_cast<int16_t>(kKel.alignment + 40), kKel.credits + 55000});
 }

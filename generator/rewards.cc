@@ -80,6 +80,10 @@ DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionReco
   return search;
 }
 
+bool IsPublicKill(const MissionRecord& mission) {
+  return mission.recipient == 0 && KindOf(mission).completion == Completion::kPilotKilled;
+}
+
 int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission) {
   if (KindOf(mission).completion != Completion::kPilotKilled) return 0;
   const DestroyerSearch search = PublicDestroyerSearch(run, mission);
@@ -90,18 +94,23 @@ int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission) {
 }
 
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
-  const int r = mission.recipient;
-  // These lines carry no blank of their own before the number's.
-  SendMessage(run,
-              "~5For completing this mission, you receive~2" +
-                  NumberText(mission.experienceReward) + "~5 experience points,",
-              r, 0);
-  SendMessage(
-      run, "~5and your alignment went up by~2" + NumberText(mission.alignmentReward) + "~5.", r, 0);
-  if (mission.creditReward > 0) {
+  // The player paid is told; when nobody is, the recipient, except for a
+  // public Ferrengi or Alien mission, which then tells nobody.
+  if (payee != 0 || !IsPublicKill(mission)) {
+    const int told = payee != 0 ? payee : mission.recipient;
+    // These lines carry no blank of their own before the number's.
     SendMessage(run,
-                "~5You receive~2" + NumberText(mission.creditReward) + "~5 credits as a reward!", r,
-                0);
+                "~5For completing this mission, you receive~2" +
+                    NumberText(mission.experienceReward) + "~5 experience points,",
+                told, 0);
+    SendMessage(run,
+                "~5and your alignment went up by~2" + NumberText(mission.alignmentReward) + "~5.",
+                told, 0);
+    if (mission.creditReward > 0) {
+      SendMessage(run,
+                  "~5You receive~2" + NumberText(mission.creditReward) + "~5 credits as a reward!",
+                  told, 0);
+    }
   }
   // Player number 0 would lie in the first 126 bytes of TWDATA.DAT, which are
   // no player's.

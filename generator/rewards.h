@@ -21,9 +21,15 @@ constexpr int kStandingCap = 32000;
 // credits to the recipient's record, then clears the target. The recipient is
 // not checked: any player number from 1 upward is paid.
 //
-// A public mission (recipient 0) is told on recipient 0 and paid to `payee`
-// (0: nobody), the player PublicDestroyer finds.
+// The lines go to the player paid, `payee` (for a public mission the player
+// PublicDestroyer finds, 0 for nobody); when nobody is paid, to the
+// recipient, except for a public Ferrengi or Alien mission, which then tells
+// nobody.
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
+
+// Whether the mission is open to everyone and completed by whoever destroys
+// its pilot: a public Ferrengi or Alien mission.
+bool IsPublicKill(const MissionRecord& mission);
 
 // The player who destroyed the pilot of a completed public Ferrengi or Alien
 // mission: the lowest numbered active player (1 to 149) whose name the

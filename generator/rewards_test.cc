@@ -280,12 +280,17 @@ TEST_F(RewardsTest, APublicShipMissionPaysTheLowestNumberedActiveDestroyer) {
     const MissionRecord mission = Mission(1, c.subtype, 0, target);
     GeneratorRun& r = Start();
     PayCompletionReward(r, 1, mission, PublicDestroyer(r, mission));
-    EXPECT_EQ(
-        Messages(),
-        (std::vector<Message>{
-            Sent("~5For completing this mission, you receive~2 250~5 experience points,", 0, 0),
-            Sent("~5and your alignment went up by~2 40~5.", 0, 0),
-            Sent("~5You receive~2 55000~5 credits as a reward!", 0, 0)}));
+    // The player paid is told; a public ship mission that pays nobody tells
+    // nobody, another public mission tells everyone (0).
+    const bool told = c.paid != 0 || c.subtype == kFighters;
+    EXPECT_EQ(Messages(),
+              told ? (std::vector<Message>{
+                         Sent("~5For completing this mission, you receive~2 250~5 experience "
+                              "points,",
+                              c.paid, 0),
+                         Sent("~5and your alignment went up by~2 40~5.", c.paid, 0),
+                         Sent("~5You receive~2 55000~5 credits as a reward!", c.paid, 0)})
+                   : std::vector<Message>{});
     const Region cleared = c.subtype == kFerrengi ? kFerrengiCleared
                            : c.subtype == kAlien  ? kAlienCleared
                                                   : Region{"TWData.Dat", 20642, 2};

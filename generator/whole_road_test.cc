@@ -139,15 +139,18 @@ TEST_F(WholeRoadTest, PublicFerrengiDestroyedIsCompletedAndTheDestroyerPaid) {
   // The game's line when Captain Zyra destroys the Dreadnought.
   AppendAnnouncement(*files, {"~2Captain Zyra~6 DESTROYED ~1Feccixu Vachiat~2!"});
   RunOn(13);
-  for (int p : {2, 3}) {
-    SCOPED_TRACE(p);
-    EXPECT_EQ(TextsTo(p), (std::vector<std::string>{
-                              "~EThank you for destroying Feccixu Vachiat! [1]",
-                              "~5For completing this mission, you receive ~2 101~5 experience points,",
-                              "~5and your alignment went up by ~2 351~5.",
-                          }));
-  }
-  EXPECT_EQ(TextsTo(0).size(), 3u);
+  // Only the destroyer is told, as a personal mission's recipient would be.
+  EXPECT_EQ(TextsTo(2), (std::vector<std::string>{
+                            "~EThank you for destroying Feccixu Vachiat! [1]",
+                            "~5For completing this mission, you receive~2 101~5 experience points,",
+                            "~5and your alignment went up by~2 351~5.",
+                            "~5You receive~2 352220~5 credits as a reward!",
+                        }));
+  EXPECT_TRUE(TextsTo(3).empty());
+  EXPECT_TRUE(TextsTo(0).empty());
+  EXPECT_NE(Announcements().find("~2Captain Zyra~5 destroyed ~1Feccixu Vachiat~5 and won the "
+                                 "Federation's reward!\r\n"),
+            std::string::npos);
   EXPECT_EQ(Slot(1), BlankMissionRecord(kGeneratorBlankExperience));
   OpenRun();
   EXPECT_EQ(ReadPlayerExperience(TwData(), 2), 301);
