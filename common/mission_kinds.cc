@@ -160,9 +160,10 @@ constexpr MissionKind kKinds[] = {
      .block = HostBlock::kNone, .clears = HostBlock::kNone},
 };
 
-// Any other type is invalid data: its sector can lie nowhere.
+// Any other type is invalid data: its sector can lie nowhere. KindOf falls
+// back to it; it is not looked up by its type.
 constexpr MissionKind kUnknownKind = {
-    .type = kInactive, .subType = kAnySubType,
+    .type = 0xFF, .subType = kAnySubType,
     .logName = nullptr, .reportName = nullptr,
     .typeName = nullptr, .screenName = "Invalid Data", .screenValid = false,
     .subTypeKey = 0, .targetLabel = kProblem, .targetQuestion = nullptr, .newPilot = nullptr,
