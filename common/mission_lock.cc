@@ -1,42 +1,49 @@
 // Waiting for the mission file's lock.
 #include "common/mission_lock.h"
 
+#include <cstdio>
 #include <string>
 
 namespace corvane {
 
-std::unique_ptr<FileLock> WaitForMissionLock(FileSystem& files, Clock& clock,
-                                             const std::function<void()>& waiting,
-                                             double patience) {
-  std::unique_ptr<FileLock> lock = files.TryLock(kLockFileName);
-  if (lock) return lock;
+LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting,
+                            double patience) {
+  LockWait wait;
+  wait.lock = files.TryLock(kLockFileName);
+  if (wait.lock) return wait;
   waiting();
   const int tries = static_cast<int>(patience / kLockRetrySeconds + 0.5);
-  for (int i = 0; i < tries && !lock; ++i) {
+  for (int i = 0; i < tries && !wait.lock; ++i) {
     clock.Sleep(kLockRetrySeconds);
-    lock = files.TryLock(kLockFileName);
+    wait.waitedSeconds = (i + 1) * kLockRetrySeconds;
+    wait.lock = files.TryLock(kLockFileName);
   }
-  return lock;
+  return wait;
 }
 
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
                                           const Report& report, double patience) {
-  std::unique_ptr<FileLock> lock = WaitForMissionLock(
+  LockWait wait = WaitForMissionLock(
       files, clock,
-      [&console, &report] {
+      [&console] {
         console.SetColor(kLightRed);
         console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
-        // The screen is cleared soon after: the log keeps it.
-        report(std::string(kLockFileName) + ": another run held the mission file; waited for it");
       },
       patience);
-  if (lock) FinishJournal(files, report);
-  return lock;
+  if (!wait.lock) return nullptr;
+  if (wait.waitedSeconds > 0) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", wait.waitedSeconds);
+    report(std::string(kLockFileName) + ": another run held the mission file; got it after " +
+           seconds + " seconds");
+  }
+  FinishJournal(files, report);
+  return std::move(wait.lock);
 }
 
 std::string LockHeldMessage() {
-  return std::string(kLockFileName) + ": another run holds the mission file (waited " +
-         std::to_string(static_cast<int>(kLockPatienceSeconds)) + " seconds)";
+  return std::string(kLockFileName) + ": another run still held the mission file after " +
+         std::to_string(static_cast<int>(kLockPatienceSeconds)) + " seconds; nothing was changed";
 }
 
 }  // namespace corvane

@@ -20,18 +20,25 @@ inline constexpr char kLockFileName[] = "Missions.Lck";
 inline constexpr double kLockPatienceSeconds = 60;
 inline constexpr double kLockRetrySeconds = 0.1;
 
+// The lock as a wait for it ended: nullptr when it is still held, and how
+// long was waited.
+struct LockWait {
+  std::unique_ptr<FileLock> lock;
+  double waitedSeconds = 0;
+};
+
 // Takes the lock, trying again every 0.1 s while another run holds it, up to
 // `patience` seconds; `waiting` is called once, the first time it is found
-// held. nullptr when it is still held at the end.
-std::unique_ptr<FileLock> WaitForMissionLock(FileSystem& files, Clock& clock,
-                                             const std::function<void()>& waiting,
-                                             double patience = kLockPatienceSeconds);
+// held.
+LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting,
+                            double patience = kLockPatienceSeconds);
 
 // What both programs do before they touch the game's files: take the lock,
-// saying once on the console (and in the report) that they wait while
-// another run holds it, and
-// finish the journal a stopped run left. nullptr when the lock is still held
-// after the wait.
+// and finish the journal a stopped run left. While another run holds the
+// lock they say once on the console that they wait; a wait that ends with
+// the lock is said once in the report, with how long it took. nullptr when
+// the lock is still held after the wait (the caller's error then says how
+// it ended: LockHeldMessage).
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
                                           const Report& report,
                                           double patience = kLockPatienceSeconds);

@@ -1,13 +1,11 @@
 // `Pellork`: reads the command line, then wires the real console, keyboard,
 // bell and the current directory to the editor run.
-#include <cstdio>
-#include <exception>
-
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/terminal_keyboard.h"
+#include "common/program.h"
 #include "editor/command_line.h"
 #include "editor/editor.h"
 #include "editor/input.h"
@@ -15,36 +13,24 @@
 int main(int argc, char** argv) {
   using namespace corvane;
   const EditorCommandLine command_line = ReadEditorCommandLine(argc, argv);
-  if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
-  TerminalOptions terminal;
-  terminal.cp437 = command_line.options.cp437 || LocaleWantsCp437();
-  std::unique_ptr<TerminalConsole> console = NewTerminalConsole(terminal);
-  std::unique_ptr<Tone> tone = NewTerminalTone();
-  std::unique_ptr<TerminalKeyboard> keyboard;
-  // Lines for the log, printed when the screen is done with.
-  std::vector<std::string> notes;
-  const auto print_notes = [&notes] {
-    for (const std::string& note : notes) std::fprintf(stderr, "Pellork: %s\n", note.c_str());
-  };
-  try {
+  return RunProgram({"Pellork"}, command_line.verdict, [&](ProgramFrame& frame) {
+    TerminalOptions terminal;
+    terminal.cp437 = command_line.options.cp437 || LocaleWantsCp437();
+    TerminalConsole& console = frame.OpenConsole(terminal);
+    std::unique_ptr<Tone> tone = NewTerminalTone();
     IgnoreFileSizeLimitSignal();
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
     std::unique_ptr<Clock> clock = NewSystemClock();
-    keyboard = NewTerminalKeyboard([&tone] { RefusalBeep(*tone); }, terminal);
-    EditorPlatform platform{*files, *console, *keyboard, *tone, *clock};
+    // Gives the terminal its modes back when it goes, an error's way out
+    // included, before the frame finishes the console.
+    std::unique_ptr<TerminalKeyboard> keyboard =
+        NewTerminalKeyboard([&tone] { RefusalBeep(*tone); }, terminal);
+    EditorPlatform platform{*files, console, *keyboard, *tone, *clock};
     EditorRun run(platform);
-    run.report = [&notes](const std::string& note) { notes.push_back(note); };
+    run.report = frame.Notes();
     RunEditor(run);
     keyboard->Restore();
-    console->Finish();
-    print_notes();
     return 0;
-  } catch (const std::exception& e) {
-    if (keyboard) keyboard->Restore();
-    console->Finish();
-    print_notes();
-    std::fprintf(stderr, "Pellork: %s\n", e.what());
-    return 1;
-  }
+  });
 }

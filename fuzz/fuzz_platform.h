@@ -47,7 +47,8 @@ class StandingClock : public Clock {
 class InputRandom : public Random {
  public:
   explicit InputRandom(FuzzReader& input) : input_(input) {}
-  void Seed(double) override {}
+  void Seed(const SeedParts&) override {}
+  uint64_t Entropy() override { return 0; }
   double Next() override { return input_.Fraction(); }
 
  private:

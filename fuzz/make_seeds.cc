@@ -73,7 +73,8 @@ std::vector<uint32_t> Draws(std::mt19937& engine, int count) {
 class ListRandom : public Random {
  public:
   explicit ListRandom(std::vector<uint32_t> draws) : draws_(std::move(draws)) {}
-  void Seed(double) override {}
+  void Seed(const SeedParts&) override {}
+  uint64_t Entropy() override { return 0; }
   double Next() override { return next_ < draws_.size() ? draws_[next_++] / 4294967296.0 : 0; }
 
  private:

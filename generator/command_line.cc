@@ -29,6 +29,8 @@ GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]
                      "do the whole run in memory, change nothing, print its log");
         app.add_flag("--verbose", line.options.verbose,
                      "on a terminal, also write the event lines to standard error");
+        app.add_flag("--quiet", line.options.quiet,
+                     "no screen: write only the log's start, event and end lines");
         app.add_flag("--cp437", line.options.cp437,
                      "send code page 437 bytes, not UTF-8, as a BBS door client expects");
       },

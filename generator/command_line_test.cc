@@ -68,14 +68,17 @@ TEST(GeneratorCommandLine, EachWord) {
 }
 
 TEST(GeneratorCommandLine, TheOptionsOfARun) {
-  const GeneratorCommandLine line = Read({"--dry-run", "--verbose", "--cp437", "force"});
+  const GeneratorCommandLine line =
+      Read({"--dry-run", "--verbose", "--quiet", "--cp437", "force"});
   EXPECT_TRUE(line.verdict.run) << line.verdict.err;
+  EXPECT_TRUE(line.options.quiet);
   EXPECT_TRUE(line.options.force);
   EXPECT_TRUE(line.options.dryRun);
   EXPECT_TRUE(line.options.verbose);
   EXPECT_TRUE(line.options.cp437);
   const GeneratorCommandLine plain = Read({});
-  EXPECT_FALSE(plain.options.dryRun || plain.options.verbose || plain.options.cp437);
+  EXPECT_FALSE(plain.options.dryRun || plain.options.verbose || plain.options.quiet ||
+               plain.options.cp437);
   EXPECT_EQ(Read({"--dryrun"}).verdict.exitStatus, 2);
 }
 
@@ -83,7 +86,7 @@ TEST(GeneratorCommandLine, TheUsageNamesEveryOption) {
   const std::string usage = Read({"--help"}).verdict.out;
   EXPECT_NE(usage.find("  -h, --help  "), std::string::npos) << usage;
   EXPECT_NE(usage.find("  --version   "), std::string::npos) << usage;
-  for (const char* option : {"--dry-run", "--verbose", "--cp437"}) {
+  for (const char* option : {"--dry-run", "--verbose", "--quiet", "--cp437"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << usage;
   }
   EXPECT_EQ(Read({"FROCE"}).verdict.err.rfind("missions: not understood: FROCE\n", 0), 0u);

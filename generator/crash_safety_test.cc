@@ -234,16 +234,47 @@ TEST_F(CrashSafetyTest, RangesTheGameChangedSinceTheStopAreLeftAloneAndReported)
   EXPECT_FALSE(dir.Exists(kJournalFileName));
 }
 
+// The wait is said once on the screen as it begins, and once how it ended:
+// the error of a wait that ran out, or a note when the lock came.
 TEST_F(CrashSafetyTest, AnotherRunHoldingTheLockMakesTheRunWaitThenFail) {
   auto held = files->TryLock(kLockFileName);
   ASSERT_NE(held, nullptr);
   testing::FaultyFileSystem plain(*files);
   const std::string ended = Run(plain);
-  EXPECT_EQ(ended, "Missions.Lck: another run holds the mission file (waited 60 seconds)");
+  EXPECT_EQ(ended,
+            "Missions.Lck: another run still held the mission file after 60 seconds; nothing "
+            "was changed");
   EXPECT_NEAR(clock.slept(), 60, 0.01);
   EXPECT_EQ(screen.RowText(1), "Another run is using MISSIONS.DAT; waiting for it to finish...");
   EXPECT_EQ(screen.RowText(2), "");  // said once
+  EXPECT_EQ(notes_, std::vector<std::string>{});
   EXPECT_EQ(Snapshot(), before_);
+}
+
+TEST_F(CrashSafetyTest, ALockLetGoDuringTheWaitIsTakenAndSaidSo) {
+  // The other run ends at the third try.
+  class ReleasingClock : public testing::FixedClock {
+   public:
+    explicit ReleasingClock(std::unique_ptr<FileLock>& held) : held_(held) {}
+    void Sleep(double) override {
+      if (++sleeps_ == 3) held_.reset();
+    }
+
+   private:
+    std::unique_ptr<FileLock>& held_;
+    int sleeps_ = 0;
+  };
+  std::unique_ptr<FileLock> held = files->TryLock(kLockFileName);
+  ASSERT_NE(held, nullptr);
+  ReleasingClock releasing(held);
+  auto lock = TakeMissionFile(*files, screen, releasing,
+                              [this](const std::string& line) { notes_.push_back(line); });
+  EXPECT_NE(lock, nullptr);
+  EXPECT_EQ(screen.RowText(1), "Another run is using MISSIONS.DAT; waiting for it to finish...");
+  EXPECT_EQ(screen.RowText(2), "");
+  EXPECT_EQ(notes_, std::vector<std::string>{
+                        "Missions.Lck: another run held the mission file; got it after 0.3 "
+                        "seconds"});
 }
 
 }  // namespace

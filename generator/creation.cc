@@ -90,7 +90,8 @@ namespace {
 
 // Seconds since midnight with their fraction, read afresh.
 void ReseedFromClock(GeneratorRun& run) {
-  run.platform.random.Seed(run.platform.clock.Now().seconds_since_midnight);
+  const LocalTime now = run.platform.clock.Now();
+  SeedRandom(run, now, now.seconds_since_midnight);
 }
 
 }  // namespace

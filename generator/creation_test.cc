@@ -489,16 +489,21 @@ TEST_F(CreationTest, ADoubledBaseDrawAbove32767IsStoredAs32767) {
 class LoggingRandom : public Random {
  public:
   explicit LoggingRandom(Random& base) : base_(base) {}
-  void Seed(double seed) override {
+  void Seed(const SeedParts& parts) override {
     log.push_back("seed");
-    seeds.push_back(seed);
+    seeds.push_back(parts.clock);
+    entropies.push_back(parts.entropy);
+    readings.push_back(parts.now.seconds_since_midnight);
   }
   double Next() override {
     log.push_back("r");
     return base_.Next();
   }
+  uint64_t Entropy() override { return base_.Entropy(); }
   std::vector<std::string> log;
   std::vector<double> seeds;
+  std::vector<uint64_t> entropies;
+  std::vector<double> readings;
 
  private:
   Random& base_;
@@ -533,6 +538,10 @@ TEST_F(CreationTest, ReseedsFromTheClockBeforeTheRecipientAndBeforeTheType) {
   EXPECT_EQ(logging.seeds[0] - static_cast<int>(logging.seeds[0]), 0.25);
   EXPECT_GT(logging.seeds[1], logging.seeds[0]);
   EXPECT_EQ(logging.seeds[1] - static_cast<int>(logging.seeds[1]), 0.25);
+  // Each mixed with the time it was read at and entropy of its own.
+  EXPECT_EQ(logging.readings, logging.seeds);
+  EXPECT_EQ(logging.entropies.size(), 2u);
+  EXPECT_NE(logging.entropies[0], logging.entropies[1]);
 }
 
 // A rescue's fields go into TWDATA.DAT in a fixed order, between its draws: a

@@ -822,6 +822,11 @@ TEST_F(EvaluationTest, TwoFailedRescuesInOneRunAreAnnouncedInSlotOrder) {
             "~5by a ~Bterrorist group~5!\r\n"
             "~5The planet ~1Voor I~5 was ~6DESTROYED~5 by ~2Star Pirates~5!\r\n");
   EXPECT_EQ(random.seeds(), std::vector<double>(3, kSeed));
+  // Every seeding mixes the date and entropy of its own.
+  for (size_t i = 0; i < random.seed_parts().size(); ++i) {
+    EXPECT_EQ(random.seed_parts()[i].now.day, clock.Now().day);
+    EXPECT_EQ(random.seed_parts()[i].entropy, i + 1);
+  }
   const std::vector<Message> messages = Messages();
   ASSERT_EQ(messages.size(), 8u);
   EXPECT_EQ(messages[0].recipient, 2);

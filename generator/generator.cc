@@ -13,9 +13,14 @@
 
 namespace corvane {
 
+void SeedRandom(GeneratorRun& run, const LocalTime& now, double clock) {
+  Random& random = run.platform.random;
+  random.Seed({.clock = clock, .now = now, .entropy = random.Entropy()});
+}
+
 void SeedFromClock(GeneratorRun& run) {
-  const double t = run.platform.clock.Now().seconds_since_midnight;
-  run.platform.random.Seed(std::floor(t - 32767));
+  const LocalTime now = run.platform.clock.Now();
+  SeedRandom(run, now, std::floor(now.seconds_since_midnight - 32767));
 }
 
 bool RollCreation(Random& random, int creation_percentage) {

@@ -34,6 +34,7 @@ struct GeneratorOptions {
   bool force = false;    // create a mission whatever the roll says
   bool dryRun = false;   // run in memory only and change no file
   bool verbose = false;  // event lines to standard error on a terminal too
+  bool quiet = false;    // no screen: the log's start, event and end lines only
   bool cp437 = false;    // code page 437 bytes, not UTF-8, on standard output
 };
 
@@ -63,8 +64,13 @@ struct GeneratorRun {
 // operation fails; what was written before stays written.
 void RunGenerator(GeneratorRun& run, const GeneratorOptions& options = {});
 
+// Seeds the random generator with `clock`, a reading of `now`, mixed with
+// the date and time of `now` and the random source's entropy: a job started
+// at the same second every night still draws differently every night.
+void SeedRandom(GeneratorRun& run, const LocalTime& now, double clock);
+
 // Seeds the random generator with floor(T - 32767), T being the seconds since
-// midnight with their fraction.
+// midnight with their fraction, mixed as SeedRandom says.
 void SeedFromClock(GeneratorRun& run);
 
 // The creation roll: two draws make a number from 1 to 100; true when it is

@@ -177,11 +177,56 @@ TEST_F(GeneratorTest, SeedsFromTheClockBeforeTheRoll) {
   random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(random.seeds(), std::vector<double>{52215 - 32767});
+  // The date, the time with its fraction and the seam's entropy go in too.
+  const SeedParts& parts = random.seed_parts().front();
+  EXPECT_EQ(std::vector<int>({parts.now.year, parts.now.month, parts.now.day}),
+            std::vector<int>({2026, 12, 12}));
+  EXPECT_EQ(parts.now.seconds_since_midnight, 52215.75);
+  EXPECT_EQ(parts.entropy, 1u);
   EXPECT_EQ(random.remaining(), 0u);  // exactly the two draws of the roll
   clock.Set(2026, 12, 12, 0, 0, 1, 0.5);  // T - 32767 is negative: floor goes down
   random.Add(kRollOf100);
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(random.seeds().back(), -32766);
+}
+
+// A job started at 04:10:00 every night, and many jobs started at one
+// instant, create with about the chance asked for: neither the time of day
+// nor the instant decides the roll.
+TEST_F(GeneratorTest, TheRollVariesFromNightToNightAndFromRunToRun) {
+  const struct {
+    const char* name;
+    bool same_date;        // otherwise one night after another
+    bool fixed_entropy;    // otherwise a new one each run
+  } cases[] = {
+      {"04:10:00 on 1000 nights, one entropy", false, true},
+      {"04:10:00 on one night, 1000 runs", true, false},
+  };
+  constexpr int kRuns = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t counter = 0;
+    testing::MixedRandomWithEntropy mixed([&] { return c.fixed_entropy ? 7 : ++counter; });
+    GeneratorPlatform seams{*files, screen, clock, mixed};
+    GeneratorRun nightly(seams);
+    int created = 0;
+    int first_length = 0;
+    bool lengths_differ = false;
+    for (int i = 0; i < kRuns; ++i) {
+      const int day = c.same_date ? 0 : i;
+      clock.Set(2026 + day / 336, 1 + day / 28 % 12, 1 + day % 28, 4, 10, 0, 0);
+      SeedFromClock(nightly);
+      created += RollCreation(mixed, 25) ? 1 : 0;
+      // The next draw is a forced mission's length.
+      const int length = Draw(mixed, 25, 1);
+      if (i == 0) first_length = length;
+      lengths_differ = lengths_differ || length != first_length;
+    }
+    // 250 expected; the bounds are over five standard deviations away.
+    EXPECT_GT(created, 180);
+    EXPECT_LT(created, 320);
+    EXPECT_TRUE(lengths_differ);
+  }
 }
 
 TEST_F(GeneratorTest, TheRollAgainstThePercentage) {

@@ -20,6 +20,7 @@
 #include "common/subspace.h"
 #include "generator/game_fixture.h"
 #include "generator/locked_run.h"
+#include "generator/run_log.h"
 #include "platform/error.h"
 #include "platform/memory_file_system.h"
 #include "platform/random.h"
@@ -167,9 +168,10 @@ class LiveGameTest : public testing::GameFixture {
   std::string Run(FileSystem& on) {
     events_ = {};
     notes_.clear();
-    // Seeded from the stopped clock: every run draws the same numbers.
-    const std::unique_ptr<Random> random = NewMixedRandom();
-    GeneratorPlatform platform{on, screen, clock, *random, events_};
+    // Seeded from the stopped clock and one entropy: every run draws the
+    // same numbers.
+    testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
+    GeneratorPlatform platform{on, screen, clock, random, events_};
     try {
       RunGeneratorLocked(platform, GeneratorOptions{.force = true},
                          [this](const std::string& line) { notes_.push_back(line); });
@@ -314,6 +316,51 @@ TEST_F(LiveGameTest, AGameThatKeepsWritingEndsTheRunWithNothingChanged) {
   std::copy(last.begin(), last.end(),
             expected["TWData.Dat"].begin() + static_cast<long>(PlayerOffset(2) + player_field::kCredits));
   EXPECT_TRUE(Snapshot() == expected);
+}
+
+// A run made again because the game paid player 2 meanwhile logs its lines
+// once, and the end line counts them once.
+TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
+  ASSERT_EQ(Run(*game_), "");
+  const std::vector<std::string> reference = events_.lines();
+  Restore();
+  class WritingOnce : public testing::ForwardingFileSystem {
+   public:
+    WritingOnce(FileSystem& base, std::function<void()> game)
+        : ForwardingFileSystem(base), game_(std::move(game)) {}
+    std::unique_ptr<File> CreateOwn(std::string_view name) override {
+      if (!written_) game_();  // before the first commit only
+      written_ = true;
+      return ForwardingFileSystem::CreateOwn(name);
+    }
+    std::function<void()> game_;
+    bool written_ = false;
+  } game(*game_, [&] {
+    game_->OpenExisting("TWData.Dat")
+        ->Write(PlayerOffset(2) + player_field::kCredits, EncodeReal48(1000001));
+  });
+  events_ = {};
+  notes_.clear();
+  RunOutcomes outcomes;
+  OutcomeCount counted(events_, outcomes);
+  testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
+  GeneratorPlatform platform{game, screen, clock, random, counted};
+  RunGeneratorLocked(platform, GeneratorOptions{.force = true},
+                     [this](const std::string& line) { notes_.push_back(line); });
+  EXPECT_EQ(notes_, std::vector<std::string>{
+                        "TWData.Dat: the game wrote there during the run; the run is made again"});
+  EXPECT_EQ(events_.lines(), reference);
+  int created = 0, completed = 0, failed = 0, terminated = 0;
+  for (const std::string& line : reference) {
+    created += line.find(": created ") != std::string::npos;
+    completed += line.find(": completed ") != std::string::npos;
+    failed += line.find(": failed ") != std::string::npos;
+    terminated += line.find(": terminated, ") != std::string::npos;
+  }
+  EXPECT_EQ(std::vector<int>({outcomes.created, outcomes.completed, outcomes.failed,
+                              outcomes.terminated}),
+            std::vector<int>({created, completed, failed, terminated}));
+  EXPECT_EQ(outcomes.created, 1);
 }
 
 // A run that cannot be applied whole logs no event it did not carry out.

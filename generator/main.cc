@@ -1,7 +1,9 @@
-// `missions`: the generator run on the system clock.
+// `missions`: the generator run on the system clock and the mixed random
+// source.
 #include "generator/program.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
-  return corvane::MissionsProgram(argc, argv, *clock);
+  std::unique_ptr<corvane::Random> random = corvane::NewMixedRandom();
+  return corvane::MissionsProgram(argc, argv, *clock, *random);
 }

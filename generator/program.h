@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/random.h"
 
 namespace corvane {
 
@@ -14,10 +15,10 @@ namespace corvane {
 using DirectoryOpener = std::unique_ptr<FileSystem> (*)(const std::string& directory);
 
 // Reads the command line, wires the real console, the current directory (as
-// `open_directory` opens it), the mixed random generator and `clock` to a
-// generator run, reports notes and an error on standard error, and returns
-// the exit status.
-int MissionsProgram(int argc, char** argv, Clock& clock,
+// `open_directory` opens it), `random` and `clock` to a generator run between
+// the start and end lines of its log, reports notes and an error on standard
+// error, and returns the exit status.
+int MissionsProgram(int argc, char** argv, Clock& clock, Random& random,
                     DirectoryOpener open_directory = NewDirectoryFileSystem);
 
 }  // namespace corvane

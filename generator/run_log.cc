@@ -2,6 +2,7 @@
 #include "generator/run_log.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/host_files.h"
 #include "common/mission_kinds.h"
@@ -9,6 +10,20 @@
 
 namespace corvane {
 namespace {
+
+// The words an event line of a slot opens with, for what a run did to it.
+constexpr char kCreated[] = "created ";
+constexpr char kCompleted[] = "completed ";
+constexpr char kFailed[] = "failed ";
+constexpr char kTerminated[] = "terminated, ";
+
+// "2026-12-12 04:10:00".
+std::string Stamp(const LocalTime& now) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  return when;
+}
 
 void Log(GeneratorRun& run, int slot, std::string_view text) {
   const std::string where = slot > 0 ? "slot " + std::to_string(slot) : "run";
@@ -39,30 +54,53 @@ std::string TargetText(const MissionRecord& mission) {
 }  // namespace
 
 std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run) {
-  char when[32];
-  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
-                now.hour, now.minute, now.second);
-  return std::string("run: started ") + when + " in " + std::string(directory) +
+  return "run: started " + Stamp(now) + " in " + std::string(directory) +
          "; FORCE: " + (force ? "yes" : "no") + "; dry run: " + (dry_run ? "yes" : "no");
+}
+
+void OutcomeCount::Event(std::string_view line) {
+  // "slot N: " and the verb the Log* functions below open the line with.
+  const size_t colon = line.find(": ");
+  if (line.starts_with("slot ") && colon != std::string_view::npos) {
+    const std::string_view what = line.substr(colon + 2);
+    const std::pair<const char*, int RunOutcomes::*> verbs[] = {
+        {kCreated, &RunOutcomes::created},
+        {kCompleted, &RunOutcomes::completed},
+        {kFailed, &RunOutcomes::failed},
+        {kTerminated, &RunOutcomes::terminated},
+    };
+    for (const auto& [verb, count] : verbs) {
+      if (what.starts_with(verb)) ++(outcomes_.*count);
+    }
+  }
+  next_.Event(line);
+}
+
+std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
+                    int exit_status) {
+  return "run: ended " + Stamp(now) + "; created " + std::to_string(outcomes.created) +
+         ", completed " + std::to_string(outcomes.completed) + ", failed " +
+         std::to_string(outcomes.failed) + ", terminated " + std::to_string(outcomes.terminated) +
+         (dry_run ? "; nothing written" : "") + "; exit status " + std::to_string(exit_status);
 }
 
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission) {
   Log(run, slot,
-      "created " + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
+      kCreated + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
           TargetText(mission) + ", " + std::to_string(mission.missionLength) + " days, " +
           RewardText(mission));
 }
 
 void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
   Log(run, slot,
-      "completed " + LogKindName(mission) + ", " +
+      kCompleted + LogKindName(mission) + ", " +
           (payee == 0 ? std::string("nobody paid")
                       : "paid " + PlayerText(run, payee) + " " + RewardText(mission)));
 }
 
 void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss) {
   Log(run, slot,
-      "failed " + LogKindName(mission) + ", " +
+      kFailed + LogKindName(mission) + ", " +
           (mission.recipient == 0
                ? std::string("for everyone, nobody loses")
                : PlayerText(run, mission.recipient) + " loses " + std::to_string(loss) + " exp"));
@@ -71,7 +109,7 @@ void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int lo
 void LogTerminated(GeneratorRun& run, int slot, const MissionRecord& mission,
                    std::string_view why) {
   Log(run, slot,
-      "terminated, " + std::string(why) + " (type " + std::to_string(mission.missionType) +
+      kTerminated + std::string(why) + " (type " + std::to_string(mission.missionType) +
           ", subtype " + std::to_string(mission.missionSubType) + ", recipient " +
           std::to_string(mission.recipient) + ")");
 }

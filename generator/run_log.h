@@ -14,9 +14,36 @@
 
 namespace corvane {
 
-// The line that opens a run's log: when, in which directory, and whether
-// FORCE and a dry run were asked for.
+// The line that opens a run's log, before anything is checked: when, in
+// which directory, and whether FORCE and a dry run were asked for.
 std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run);
+
+// What a run did, counted from the event lines that were sent.
+struct RunOutcomes {
+  int created = 0;
+  int completed = 0;
+  int failed = 0;
+  int terminated = 0;
+};
+
+// Passes event lines on to `next` and counts in `outcomes` the missions they
+// say were created, completed, failed or terminated. Only what reaches it is
+// counted: a run's lines reach the log once its changes are made.
+class OutcomeCount : public EventSink {
+ public:
+  OutcomeCount(EventSink& next, RunOutcomes& outcomes) : next_(next), outcomes_(outcomes) {}
+  void Event(std::string_view line) override;
+
+ private:
+  EventSink& next_;
+  RunOutcomes& outcomes_;
+};
+
+// The line that closes every run's log, also one that ended in an error:
+// when, what the run did, "nothing written" for a dry run, and the exit
+// status.
+std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
+                    int exit_status);
 
 // A mission just created in `slot`.
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission);

@@ -31,6 +31,46 @@ TEST(StartLine, SaysWhenWhereAndHow) {
             "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: yes; dry run: yes");
 }
 
+// The end line counts what the lines that reached the log say was done;
+// "slot N: creation skipped" and the run's own lines count for nothing.
+TEST(EndLine, CountsTheEventLinesThatWereSent) {
+  RunOutcomes outcomes;
+  testing::RecordingEvents log;
+  OutcomeCount counted(log, outcomes);
+  for (const char* line :
+       {"run: creation skipped, roll above 25%", "slot 1: completed Fighters, nobody paid",
+        "slot 2: failed Fighters, player 3 Old Marek loses 125 exp",
+        "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)",
+        "slot 4: completed Ferrengi, paid player 2 Zyra 250 exp, 40 align, 55000 cr",
+        "slot 5: creation skipped, no free slot", "slot 5: created Alien for everyone, pilot X"}) {
+    counted.Event(line);
+  }
+  EXPECT_EQ(log.lines().size(), 7u);  // every line passes on
+  LocalTime now;
+  now.year = 2026;
+  now.month = 3;
+  now.day = 7;
+  now.hour = 4;
+  now.minute = 5;
+  now.second = 10;
+  const struct {
+    bool dry_run;
+    int status;
+    const char* line;
+  } cases[] = {
+      {false, 0,
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; exit "
+       "status 0"},
+      {true, 0,
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; nothing "
+       "written; exit status 0"},
+      {false, 1,
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; exit "
+       "status 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EndLine(now, outcomes, c.dry_run, c.status), c.line);
+}
+
 class RunLogTest : public testing::GameFixture {
  protected:
   void SetUp() override {
@@ -49,7 +89,9 @@ class RunLogTest : public testing::GameFixture {
   // its output is not a terminal; returns the log.
   std::string LoggedRun(const GeneratorOptions& options) {
     std::string log;
-    auto console = NewAnsiConsole(false, 25, [&log](std::string_view b) { log += b; });
+    TerminalOptions terminal;
+    terminal.blankRowsInLog = false;
+    auto console = NewAnsiConsole(false, 25, [&log](std::string_view b) { log += b; }, terminal);
     GeneratorPlatform logged{*files, *console, clock, random, *console};
     RunGeneratorLocked(logged, options, [](const std::string&) {});
     console->Finish();
@@ -81,8 +123,6 @@ TEST_F(RunLogTest, ABusyRunAndItsDryRun) {
   const std::string expected =
             "Corvane ── a player mission generator for\n" +
             std::string(kReleaseLine) + "\n"
-            "\n"
-            "\n"
             "Counting Players...\n"
             "Analyzing Missions...\n"
             "Analyzing Missions... 3 Invalid Mission Data--Terminating Mission 3\n"

@@ -119,6 +119,8 @@ class AnsiConsole : public TerminalConsole {
       // Resetting the scrolling region homes the cursor: keep it where it is.
       if (region_set_) out_ += "\x1b" "7" "\x1b[r" "\x1b" "8";
       Flush();
+      for (const std::string& text : held_) write_error_(text);
+      held_.clear();
     } else {
       LogPendingRows();
     }
@@ -129,7 +131,13 @@ class AnsiConsole : public TerminalConsole {
     if (!tty_) {
       write_(text);
     } else if (options_.verbose && write_error_) {
-      write_error_(text);
+      // Standard error is the same terminal: a line written now would land
+      // in the middle of the screen.
+      if (finished_) {
+        write_error_(text);
+      } else {
+        held_.push_back(text);
+      }
     }
   }
 
@@ -143,8 +151,10 @@ class AnsiConsole : public TerminalConsole {
   // The log: a row goes in as it stands each time a line end leaves it; a
   // row that no line end left goes in when it would otherwise be lost.
   void LogRow(int row) {
-    write_(Encode(screen_.RowBytes(row)) + "\n");
     logged_[static_cast<size_t>(row - 1)] = true;
+    const std::string bytes = screen_.RowBytes(row);
+    if (options_.quiet || (bytes.empty() && !options_.blankRowsInLog)) return;
+    write_(Encode(bytes) + "\n");
   }
 
   void LogRowIfPending(int row) {
@@ -184,6 +194,7 @@ class AnsiConsole : public TerminalConsole {
   std::function<void(std::string_view)> write_;
   std::function<void(std::string_view)> write_error_;
   std::string out_;
+  std::vector<std::string> held_;  // event lines for standard error after Finish
   bool scrolled_ = false;
   bool region_set_ = false;
   bool finished_ = false;
@@ -194,7 +205,7 @@ class AnsiConsole : public TerminalConsole {
 std::unique_ptr<TerminalConsole> NewAnsiConsole(
     bool terminal, int rows, std::function<void(std::string_view)> write,
     const TerminalOptions& options, std::function<void(std::string_view)> write_error) {
-  return std::make_unique<AnsiConsole>(terminal, rows, std::move(write), options,
+  return std::make_unique<AnsiConsole>(terminal && !options.quiet, rows, std::move(write), options,
                                        std::move(write_error));
 }
 

@@ -16,7 +16,8 @@ namespace corvane {
 // escape sequences and the text to `write`; otherwise it writes the log of
 // plain lines that terminal.h describes to `write`. The text is UTF-8, or
 // code page 437 with options.cp437. Event lines go to `write` in a log, and
-// to `write_error` on a terminal with options.verbose.
+// to `write_error` on a terminal with options.verbose, at Finish. With
+// options.quiet it is a log whose rows are not written, only event lines.
 //
 // With options.cp437 (a BBS client) the console sends classic ANSI only: the
 // colours of AnsiColorSequence's classic form, ESC[r;cH, ESC[H and ESC[2J.

@@ -156,35 +156,55 @@ TEST(AnsiConsole, Cp437TerminalSendsClassicAnsiOnly) {
             (std::vector<std::string>{"ESC[0;94m", "ESC[1;25r", "ESC7", "ESC[2J", "ESC[93m"}));
 }
 
-TEST(AnsiConsole, EventLinesGoToTheLogOrWithVerboseToStandardError) {
+// Event lines: in a log among the rows; on a terminal, with --verbose, on
+// standard error once the screen is done with, never into it. A quiet
+// console writes the event lines only, at a terminal too.
+TEST(AnsiConsole, EventLinesGoToTheLogOrAfterTheScreenToStandardError) {
+  const auto with = [](void (*set)(TerminalOptions&)) {
+    TerminalOptions options;
+    set(options);
+    return options;
+  };
+  const TerminalOptions verbose = with([](TerminalOptions& o) { o.verbose = true; });
+  const TerminalOptions quiet = with([](TerminalOptions& o) { o.quiet = true; });
+  const TerminalOptions no_blank_rows = with([](TerminalOptions& o) { o.blankRowsInLog = false; });
+  const std::string all = "one\n\nslot 3: created ☺\ntwo\n";
   const struct {
     const char* name;
     bool terminal;
-    bool verbose;
+    TerminalOptions options;
     std::string in_log;  // standard output, when it is no terminal
     std::string on_error;
   } cases[] = {
-      {"log", false, false, "one\nslot 3: created ☺\ntwo\n", ""},
-      {"log, verbose", false, true, "one\nslot 3: created ☺\ntwo\n", ""},
-      {"terminal", true, false, "", ""},
-      {"terminal, verbose", true, true, "", "slot 3: created ☺\n"},
+      {"log", false, {}, all, ""},
+      {"log, verbose", false, verbose, all, ""},
+      {"log without blank rows", false, no_blank_rows, "one\nslot 3: created ☺\ntwo\n",
+       ""},
+      {"quiet log", false, quiet, "slot 3: created ☺\n", ""},
+      {"quiet at a terminal", true, quiet, "slot 3: created ☺\n", ""},
+      {"terminal", true, {}, "", ""},
+      {"terminal, verbose", true, verbose, "", "slot 3: created ☺\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Output out, error;
-    TerminalOptions options;
-    options.verbose = c.verbose;
-    auto console = NewAnsiConsole(c.terminal, 25, out.Sink(), options, error.Sink());
+    auto console = NewAnsiConsole(c.terminal, 25, out.Sink(), c.options, error.Sink());
     console->PrintLine("one");
+    console->PrintLine("");
     console->Print("two");
     console->Event("slot 3: created \x01");
+    EXPECT_EQ(error.bytes, "");  // not while the screen is up
     console->Finish();
-    if (c.terminal) {
+    if (c.terminal && !c.options.quiet) {
       EXPECT_EQ(out.bytes.find("slot"), std::string::npos);
+      EXPECT_NE(out.bytes.find("two"), std::string::npos);
     } else {
       EXPECT_EQ(out.bytes, c.in_log);
     }
     EXPECT_EQ(error.bytes, c.on_error);
+    // After the screen, a line goes out at once.
+    console->Event("run: ended");
+    EXPECT_EQ(error.bytes.ends_with("run: ended\n"), c.terminal && c.options.verbose);
   }
 }
 

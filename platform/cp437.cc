@@ -110,13 +110,25 @@ std::string Cp437ForTerminal(std::string_view text) {
   return out;
 }
 
-bool IsUtf8CharacterSet(std::string_view name) {
+namespace {
+
+// A character set name without '-' and '_', in lower case.
+std::string PlainCharacterSet(std::string_view name) {
   std::string letters;
   for (char c : name) {
     if (c == '-' || c == '_') continue;
     letters += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return letters == "utf8";
+  return letters;
+}
+
+}  // namespace
+
+bool IsUtf8CharacterSet(std::string_view name) { return PlainCharacterSet(name) == "utf8"; }
+
+bool IsCp437CharacterSet(std::string_view name) {
+  const std::string plain = PlainCharacterSet(name);
+  return plain == "cp437" || plain == "ibm437" || plain == "437";
 }
 
 std::string CharacterSetOfLocaleName(std::string_view name) {

@@ -34,6 +34,10 @@ std::string Cp437ForTerminal(std::string_view text);
 // UTF-8 ("UTF-8", "utf8", in any letter case).
 bool IsUtf8CharacterSet(std::string_view name);
 
+// True when a character set name names code page 437 ("CP437", "IBM437",
+// "437", "IBM-437", in any letter case).
+bool IsCp437CharacterSet(std::string_view name);
+
 // The character set part of a locale name: "UTF-8" of "de_DE.UTF-8@euro",
 // "" when the name has none.
 std::string CharacterSetOfLocaleName(std::string_view name);

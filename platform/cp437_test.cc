@@ -57,5 +57,15 @@ TEST(Cp437, Utf8CharacterSetNames) {
   EXPECT_EQ(CharacterSetOfLocaleName("en_US"), "");
 }
 
+TEST(Cp437, Cp437CharacterSetNames) {
+  for (const char* name : {"CP437", "cp437", "IBM437", "ibm-437", "437"}) {
+    EXPECT_TRUE(IsCp437CharacterSet(name)) << name;
+  }
+  // What C and POSIX give is no code page 437.
+  for (const char* name : {"ANSI_X3.4-1968", "", "UTF-8", "CP850", "4370"}) {
+    EXPECT_FALSE(IsCp437CharacterSet(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -9,11 +9,17 @@
 namespace corvane {
 namespace {
 
+SeedParts ClockOnly(double clock) {
+  SeedParts parts;
+  parts.clock = clock;
+  return parts;
+}
+
 TEST(MixedRandom, SameSeedSameStreamWithinRange) {
   auto a = NewMixedRandom();
   auto b = NewMixedRandom();
-  a->Seed(-1234);
-  b->Seed(-1234);
+  a->Seed(ClockOnly(-1234));
+  b->Seed(ClockOnly(-1234));
   for (int i = 0; i < 1000; ++i) {
     const double r = a->Next();
     EXPECT_EQ(r, b->Next());
@@ -28,7 +34,7 @@ TEST(MixedRandom, NearbySeedsGiveUnrelatedStreams) {
   auto random = NewMixedRandom();
   std::vector<double> first;
   for (int seed = -2000; seed < 0; ++seed) {
-    random->Seed(seed);
+    random->Seed(ClockOnly(seed));
     first.push_back(random->Next());
   }
   double mean = 0, lag1 = 0;
@@ -41,11 +47,41 @@ TEST(MixedRandom, NearbySeedsGiveUnrelatedStreams) {
   }
   EXPECT_NEAR(mean, 0.5, 0.03);
   EXPECT_LT(std::fabs(lag1 / var), 0.1);
-  // A seed with a fraction is a seed of its own.
-  random->Seed(100.25);
-  const double with_fraction = random->Next();
-  random->Seed(100);
-  EXPECT_NE(random->Next(), with_fraction);
+}
+
+// Each part of a seed starts a stream of its own: the clock reading, the
+// date, the time's fraction and the entropy.
+TEST(MixedRandom, EveryPartOfTheSeedCounts) {
+  SeedParts base = ClockOnly(100);
+  base.now = {2026, 12, 12, 4, 10, 0, 15000};
+  base.entropy = 9;
+  const struct {
+    const char* name;
+    void (*change)(SeedParts&);
+  } cases[] = {
+      {"clock with a fraction", [](SeedParts& p) { p.clock = 100.25; }},
+      {"next day", [](SeedParts& p) { p.now.day = 13; }},
+      {"next year", [](SeedParts& p) { p.now.year = 2027; }},
+      {"a fraction of a second later", [](SeedParts& p) { p.now.seconds_since_midnight += 0.001; }},
+      {"other entropy", [](SeedParts& p) { p.entropy = 10; }},
+  };
+  auto random = NewMixedRandom();
+  random->Seed(base);
+  const double first = random->Next();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedParts changed = base;
+    c.change(changed);
+    random->Seed(changed);
+    EXPECT_NE(random->Next(), first);
+    random->Seed(base);
+    EXPECT_EQ(random->Next(), first);
+  }
+}
+
+TEST(MixedRandom, EntropyIsNewEachTime) {
+  auto random = NewMixedRandom();
+  EXPECT_NE(random->Entropy(), random->Entropy());
 }
 
 TEST(Draw, FloorOfScaledNumberPlusOffset) {

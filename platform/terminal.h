@@ -9,7 +9,8 @@
 //
 // The console is also the run's event sink: in a log each event line is
 // written in its place among the rows; on a terminal event lines go to
-// standard error when asked for, and nowhere otherwise.
+// standard error when asked for, once the screen is done with (at Finish),
+// and nowhere otherwise.
 #ifndef CORVANE_PLATFORM_TERMINAL_H_
 #define CORVANE_PLATFORM_TERMINAL_H_
 
@@ -28,6 +29,11 @@ struct TerminalOptions {
   // On a terminal, event lines go to standard error. (In a log they are
   // always written.)
   bool verbose = false;
+  // No screen at all, at a terminal or not: standard output gets the event
+  // lines only, as a log.
+  bool quiet = false;
+  // In a log, a row left blank is written as an empty line.
+  bool blankRowsInLog = true;
 };
 
 class TerminalConsole : public Console, public EventSink {
@@ -44,6 +50,11 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
 // is not UTF-8: such a terminal, or a BBS door without a locale, gets code
 // page 437 bytes.
 bool LocaleWantsCp437();
+
+// True only when the locale's character set is code page 437 itself (on
+// Windows: the console's code page is 437). A locale of no character set of
+// its own, C or POSIX as cron gives, is not: a log stays UTF-8.
+bool LocaleIsCp437();
 
 }  // namespace corvane
 

@@ -47,7 +47,10 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
   return NewAnsiConsole(tty, tty ? TerminalRows() : kScreenRows, WriteOut, options, WriteError);
 }
 
-bool LocaleWantsCp437() {
+namespace {
+
+// The character set of the user's locale; "" when it names none.
+std::string LocaleCharacterSet() {
   // Only the character set is looked at; the program's own locale stays "C".
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
@@ -66,7 +69,13 @@ bool LocaleWantsCp437() {
     }
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-  return !IsUtf8CharacterSet(character_set);
+  return character_set;
 }
+
+}  // namespace
+
+bool LocaleWantsCp437() { return !IsUtf8CharacterSet(LocaleCharacterSet()); }
+
+bool LocaleIsCp437() { return IsCp437CharacterSet(LocaleCharacterSet()); }
 
 }  // namespace corvane

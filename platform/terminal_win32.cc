@@ -123,9 +123,15 @@ class ClassicConsole : public TerminalConsole {
     Draw();
   }
 
-  // Event lines go to standard error, and only when asked for.
+  // Event lines go to standard error, and only when asked for: once the
+  // screen is done with, for standard error is the same window.
   void Event(std::string_view line) override {
-    if (verbose_) WriteToError(std::string(line) + "\n");
+    if (!verbose_) return;
+    if (finished_) {
+      WriteToError(std::string(line) + "\n");
+    } else {
+      held_.emplace_back(line);
+    }
   }
 
   void Finish() override {
@@ -134,6 +140,8 @@ class ClassicConsole : public TerminalConsole {
     // The shell goes on at the start of the line below the cursor's.
     const COORD below = {left_, static_cast<SHORT>(top_ + std::min(screen_.row(), screen_.rows() - 1))};
     SetConsoleCursorPosition(out_, below);
+    for (const std::string& line : held_) WriteToError(line + "\n");
+    held_.clear();
   }
 
  private:
@@ -171,6 +179,7 @@ class ClassicConsole : public TerminalConsole {
   SHORT left_;
   VirtualScreen screen_;
   std::vector<VirtualScreen::Cell> drawn_;  // what the window shows
+  std::vector<std::string> held_;           // event lines until Finish
   bool finished_ = false;
 };
 
@@ -180,7 +189,7 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
+  if (options.quiet || !GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
     return NewAnsiConsole(false, kScreenRows, WriteToLog, options, WriteToError);  // a log
   }
   win32::SaveConsoleOutput(true, options.cp437);
@@ -202,5 +211,7 @@ bool LocaleWantsCp437() {
   // BBS door) set to code page 437 asks for its bytes.
   return GetConsoleOutputCP() == 437;
 }
+
+bool LocaleIsCp437() { return LocaleWantsCp437(); }
 
 }  // namespace corvane

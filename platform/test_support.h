@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,21 +43,45 @@ class FixedClock : public Clock {
 };
 
 // Hands out the numbers it was given, in order. Running out fails the test
-// and throws, ending the run under test.
+// and throws, ending the run under test. Its entropy counts up from 1, so
+// every seeding gets its own; the seeds are kept.
 class ScriptedRandom : public Random {
  public:
   ScriptedRandom() = default;
   explicit ScriptedRandom(std::vector<double> values) { Add(values); }
   void Add(const std::vector<double>& values) { values_.insert(values_.end(), values.begin(), values.end()); }
-  void Seed(double seed) override { seeds_.push_back(seed); }
+  void Seed(const SeedParts& parts) override {
+    seeds_.push_back(parts.clock);
+    seed_parts_.push_back(parts);
+  }
   double Next() override;
+  uint64_t Entropy() override { return ++entropy_; }
 
+  // The clock part of each seed, in order.
   const std::vector<double>& seeds() const { return seeds_; }
+  const std::vector<SeedParts>& seed_parts() const { return seed_parts_; }
   size_t remaining() const { return values_.size(); }
 
  private:
   std::deque<double> values_;
   std::vector<double> seeds_;
+  std::vector<SeedParts> seed_parts_;
+  uint64_t entropy_ = 0;
+};
+
+// The real mixed stream, whose entropy is whatever `entropy` returns: runs a
+// test can repeat.
+class MixedRandomWithEntropy : public Random {
+ public:
+  explicit MixedRandomWithEntropy(std::function<uint64_t()> entropy)
+      : entropy_(std::move(entropy)), mixed_(NewMixedRandom()) {}
+  void Seed(const SeedParts& parts) override { mixed_->Seed(parts); }
+  double Next() override { return mixed_->Next(); }
+  uint64_t Entropy() override { return entropy_(); }
+
+ private:
+  std::function<uint64_t()> entropy_;
+  std::unique_ptr<Random> mixed_;
 };
 
 // Gives the keys of its script, then reports the end of input.

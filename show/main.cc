@@ -1,7 +1,6 @@
 // `corvane-show`: reads the command line and wires the real clock, the game
 // directory (read only) and standard output to the report.
 #include <cstdio>
-#include <exception>
 #include <fstream>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "common/command_line.h"
+#include "common/program.h"
 #include "show/render.h"
 #include "show/report.h"
 
@@ -65,9 +65,8 @@ int main(int argc, char** argv) {
         directory = words.front();
         return true;
       });
-  if (!verdict.run) return EndWithoutRun(verdict);
-
-  try {
+  // A --player the report finds wrong is a word of the command line: 2.
+  return RunProgram({"corvane-show", 2}, verdict, [&](ProgramFrame&) {
     std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(directory);
     std::unique_ptr<Clock> clock = NewSystemClock();
     const Report report = BuildReport(*files, *clock, options);
@@ -85,11 +84,5 @@ int main(int argc, char** argv) {
                           players));
     }
     return 0;
-  } catch (const Error& e) {
-    std::fprintf(stderr, "corvane-show: %s\n", e.what());
-    return e.kind() == ErrorKind::kInvalid ? 2 : 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "corvane-show: %s\n", e.what());
-    return 1;
-  }
+  });
 }

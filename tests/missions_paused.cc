@@ -43,5 +43,6 @@ std::unique_ptr<corvane::FileSystem> OpenPausing(const std::string& directory) {
 
 int main(int argc, char** argv) {
   std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
-  return corvane::MissionsProgram(argc, argv, *clock, OpenPausing);
+  std::unique_ptr<corvane::Random> random = corvane::NewMixedRandom();
+  return corvane::MissionsProgram(argc, argv, *clock, *random, OpenPausing);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_files.h"
 #include "common/mission_file.h"
 #include "platform/test_support.h"
 
@@ -21,13 +22,15 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
-// Pellork running on the slave side of a pseudo-terminal of 25 by 80, in a
-// game directory (a TWDATA.DAT that is not empty). The test keeps the slave
-// open too, to read the terminal's modes after the run.
+// A program, Pellork unless told, running on the slave side of a
+// pseudo-terminal of 25 by 80, in a game directory (a TWDATA.DAT that is not
+// empty, unless the test laid one out). The test keeps the slave open too, to
+// read the terminal's modes after the run.
 class PtySession {
  public:
-  explicit PtySession(const testing::TempDir& dir, const std::string& arguments = "") {
-    dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
+  explicit PtySession(const testing::TempDir& dir, const std::string& arguments = "",
+                      const std::string& program = PELLORK_PROGRAM) {
+    if (!dir.Exists("TWDATA.DAT")) dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -44,7 +47,7 @@ class PtySession {
       setenv("LC_ALL", "C.UTF-8", 1);  // the terminal speaks UTF-8
       // Through the shell: the program may be a command line (an emulator
       // and the program), which exec replaces with the program itself.
-      const std::string command = "exec " PELLORK_PROGRAM " " + arguments;
+      const std::string command = "exec " + program + " " + arguments;
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -218,6 +221,33 @@ TEST(PellorkAtATerminal, Cp437SendsClassicAnsiOnly) {
   EXPECT_NE(out.find("\x1b[0m\r", out.find("Who was")), std::string::npos) << out;
   EXPECT_EQ(testing::NonClassicAnsi(session.output(), true), std::vector<std::string>{})
       << out.substr(out.rfind("Who was"));
+}
+
+// At a terminal a dry run's screen ends saying nothing was written, and
+// --verbose writes the event lines (standard error, the same terminal) only
+// after the screen is done with.
+TEST(MissionsAtATerminal, ADryRunSaysSoAndVerboseLinesComeAfterTheScreen) {
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
+  PtySession session(dir, "--dry-run --verbose FORCE", MISSIONS_PROGRAM);
+  const int status = session.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status << session.output();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string& out = session.output();
+  const size_t done = out.find("One Mission initialized.");
+  const size_t nothing = out.find("Nothing was written: this was a dry run.");
+  const size_t reset = out.rfind("\x1b[r");
+  const size_t event = out.find("slot 1: created");
+  ASSERT_NE(done, std::string::npos) << out;
+  EXPECT_NE(nothing, std::string::npos) << out;
+  EXPECT_GT(nothing, done);
+  ASSERT_NE(event, std::string::npos) << out;
+  EXPECT_GT(event, reset);
+  EXPECT_GT(event, nothing);
+  EXPECT_EQ(out.find("run: started"), out.rfind("run: started"));
+  EXPECT_GT(out.find("run: started"), reset);
+  EXPECT_NE(out.find("; nothing written; exit status 0"), std::string::npos) << out;
+  EXPECT_FALSE(dir.Exists("Missions.Dat"));
 }
 
 TEST(PellorkAtATerminal, CtrlCInterruptsAndRestoresTheTerminal) {

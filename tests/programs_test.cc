@@ -36,13 +36,16 @@ void MakeGame(const testing::TempDir& dir) {
   dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
 }
 
-// A log with what changes from run to run masked: the start line's time and
-// directory, and what a creation drew.
+// A log with what changes from run to run masked: the start and end lines'
+// times, the start line's directory, and what a creation drew.
 std::string Masked(const std::string& log) {
   static const std::regex start(R"(started \d{4}-\d\d-\d\d \d\d:\d\d:\d\d in [^;\n]*;)");
+  static const std::regex ended(R"(ended \d{4}-\d\d-\d\d \d\d:\d\d:\d\d;)");
   static const std::regex created(R"((slot \d+: created ).*)");
-  return std::regex_replace(std::regex_replace(log, start, "started <time> in <dir>;"), created,
-                            "$1<drawn>");
+  return std::regex_replace(
+      std::regex_replace(std::regex_replace(log, start, "started <time> in <dir>;"), ended,
+                         "ended <time>;"),
+      created, "$1<drawn>");
 }
 
 TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
@@ -56,12 +59,12 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
             "Corvane ── a player mission generator for\n" +
             std::string(kReleaseLine) + "\n"
             "Initializing new MISSIONS.DAT...\n"
-            "\n"
             "Counting Players...\n"
             "Analyzing Missions...\n"
             "Creating New Mission...\n"
             "Done──One Mission initialized.\n"
-            "slot 1: created <drawn>\n");
+            "slot 1: created <drawn>\n"
+            "run: ended <time>; created 1, completed 0, failed 0, terminated 0; exit status 0\n");
   EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
   // With no players the mission is a public one, announced, or a rescue for
   // player 2, briefed by subspace message.
@@ -124,8 +127,6 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
   const std::string screen_top =
       "Corvane ── a player mission generator for\n" +
       std::string(kReleaseLine) + "\n"
-      "\n"
-      "\n"
       "Counting Players...\n"
       "Analyzing Missions...\n";
   EXPECT_EQ(Masked(dir.ReadText("missions.log")),
@@ -136,23 +137,83 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
+            "run: ended <time>; created 0, completed 1, failed 1, terminated 1; exit status 0\n"
             "run: started <time> in <dir>; FORCE: yes; dry run: no\n" + screen_top +
             "Creating New Mission...\n"
             "Done──One Mission initialized.\n"
-            "slot 1: created <drawn>\n");
+            "slot 1: created <drawn>\n"
+            "run: ended <time>; created 1, completed 0, failed 0, terminated 0; exit status 0\n");
 }
 
-TEST(MissionsProgram, ALocaleWithoutUtf8OrTheOptionGetsCodePage437) {
-  for (const char* command : {"LC_ALL=C " MISSIONS_PROGRAM, MISSIONS_PROGRAM " --cp437"}) {
-    SCOPED_TRACE(command);
+// For cron: the start line, the event lines and the end line, nothing else.
+TEST(MissionsProgram, QuietLeavesOnlyTheStartEventAndEndLines) {
+  testing::TempDir dir;
+  WriteBusyGame(dir);
+  const Result r = RunIn(dir, MISSIONS_PROGRAM " --quiet");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Masked(r.out),
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n"
+            "run: creation skipped, roll above 0%\n"
+            "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
+            "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
+            "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
+            "run: ended <time>; created 0, completed 1, failed 1, terminated 1; exit status 0\n");
+}
+
+// Errors, as cron's log has them (standard error into the same file): below
+// a dated start line, above an end line with the exit status.
+TEST(MissionsProgram, AnErrorStandsBetweenTheStartAndTheEndLine) {
+  const struct {
+    const char* name;
+    bool game;          // TWDATA.DAT is there
+    const char* error;  // the start of the error's line
+  } cases[] = {
+      {"no game here", false, "missions: "},
+      {"two files of one name", true, "missions: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    if (c.game) {
+      MakeGame(dir);
+      dir.Write("TWSMF.DAT", testing::Bytes{});
+      dir.Write("twsmf.dat", testing::Bytes{});
+    }
+    RunIn(dir, MISSIONS_PROGRAM " --quiet FORCE >> missions.log 2>&1");
+    const std::string log = Masked(dir.ReadText("missions.log"));
+    static const std::regex form(
+        "run: started <time> in <dir>; FORCE: yes; dry run: no\n"
+        "missions: [^\n]*\n"
+        "run: ended <time>; created 0, completed 0, failed 0, terminated 0; exit status 1\n");
+    EXPECT_TRUE(std::regex_match(log, form)) << log;
+  }
+}
+
+// The log is UTF-8, under cron's C locale too, unless --cp437 is given or
+// the locale's character set is code page 437 itself.
+TEST(MissionsProgram, TheLogIsUtf8UnlessCodePage437IsAskedFor) {
+  const struct {
+    const char* command;
+    bool cp437;
+  } cases[] = {
+      {"LC_ALL=C " MISSIONS_PROGRAM, false},
+      {"LC_ALL=POSIX " MISSIONS_PROGRAM, false},
+      {"unset LC_ALL; env -u LANG -u LC_CTYPE " MISSIONS_PROGRAM, false},
+      {MISSIONS_PROGRAM " --cp437", true},
+      {"LC_ALL=en_US.CP437 " MISSIONS_PROGRAM, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
     testing::TempDir dir;
     MakeGame(dir);
-    const Result r = RunIn(dir, command);
+    const Result r = RunIn(dir, c.command);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\nCorvane \xC4\xC4 a player mission generator for\n"),
+    const std::string line = c.cp437 ? "\xC4\xC4" : "──";
+    EXPECT_NE(r.out.find("\nCorvane " + line + " a player mission generator for\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\nDone\xC4\xC4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nDone" + line), std::string::npos) << r.out;
   }
 }
 
@@ -173,6 +234,7 @@ TEST(MissionsProgram, ADryRunPrintsTheLogAndChangesNothing) {
                        "Fighters, paid player 2"),
             std::string::npos)
       << r.out;
+  EXPECT_TRUE(r.out.ends_with("; nothing written; exit status 0\n")) << r.out;
   std::vector<std::string> after = dir.Names();
   std::erase_if(after, [](const std::string& name) { return name.starts_with("run."); });
   EXPECT_EQ(after, names);
@@ -321,7 +383,8 @@ TEST(BothPrograms, RefuseADirectoryThatIsNoGame) {
       }
       const Result r = RunIn(dir, program);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, "");
+      // The log of `missions` has the run's start and end lines.
+      EXPECT_EQ(r.out.empty(), std::string(program) == PELLORK_PROGRAM) << r.out;
       EXPECT_NE(r.err.find("does not look like a game directory"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find(std::filesystem::canonical(dir.path()).string()), std::string::npos)
           << r.err;

@@ -128,7 +128,7 @@ TEST(Safety, ASecondRunWaitsForTheFirstAndGoesOnWhenItEnds) {
   EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 0u) << "the second run did not wait";
   first.reset();
   EXPECT_EQ(Status(::pclose(second)), 0) << dir.ReadText("run.err");
-  EXPECT_NE(dir.ReadText("run.err").find("another run held the mission file; waited for it"),
+  EXPECT_NE(dir.ReadText("run.err").find("another run held the mission file; got it after "),
             std::string::npos);
   EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 3 * kMessage);
 }

@@ -1,0 +1,61 @@
+// The frame every program's main runs in: the command line's verdict, the
+// console, the notes, the error at the end and the exit status, in one
+// place. A main reads its command line, then hands RunProgram the verdict
+// and its run.
+#ifndef CORVANE_COMMON_PROGRAM_H_
+#define CORVANE_COMMON_PROGRAM_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "platform/terminal.h"
+
+namespace corvane {
+
+// How a program ends.
+struct ProgramSpec {
+  const char* name;  // opens every line on standard error: "missions: ..."
+  // The exit status of an Error of kind kInvalid: a word of the command line
+  // that only the run finds wrong (2), or a contract broken within the run,
+  // which is a failure like any other (1).
+  int invalidStatus = 1;
+};
+
+// What a run gets from the frame.
+class ProgramFrame {
+ public:
+  // The run's console, made at the first call with `options`. The frame
+  // finishes it at every end of the run, before the notes are printed.
+  TerminalConsole& OpenConsole(const TerminalOptions& options);
+
+  // Keeps a line for standard error, printed as "NAME: line" once the
+  // screen is done with.
+  void Note(const std::string& line);
+  // Note, as a callback for the runs' reports.
+  std::function<void(const std::string&)> Notes();
+
+  // Called last of all, after the notes and the error, with the exit status.
+  void AtEnd(std::function<void(int status)> at_end);
+
+ private:
+  friend int RunProgram(const ProgramSpec&, const CommandLineVerdict&,
+                        const std::function<int(ProgramFrame&)>&);
+  std::unique_ptr<TerminalConsole> console_;
+  std::vector<std::string> notes_;
+  std::vector<std::function<void(int)>> at_end_;
+};
+
+// When the verdict asks for no run, prints its texts and returns its exit
+// status. Otherwise calls run and returns the status it returns; an
+// exception it throws ends the run with "NAME: message" on standard error,
+// after the notes, and exit status 1 (spec.invalidStatus for an Error of
+// kind kInvalid).
+int RunProgram(const ProgramSpec& spec, const CommandLineVerdict& verdict,
+               const std::function<int(ProgramFrame&)>& run);
+
+}  // namespace corvane
+
+#endif  // CORVANE_COMMON_PROGRAM_H_
