@@ -41,6 +41,10 @@ void WriteNameAt(File& file, uint64_t offset, const std::string& name) {
 int MakeGame(const std::string& dir) {
   auto files = NewDirectoryFileSystem(dir);
   auto twdata = files->OpenOrCreate(kTwDataFileName);
+  // The game's file is whole: its sectors' table reaches past the last sector
+  // the generator uses.
+  const std::vector<uint8_t> zeros(PortTableOffset(255) + 2);
+  twdata->Write(0, zeros);
   int p = 1;
   for (const char* name : kPlayers) {
     WriteNameAt(*twdata, PlayerOffset(p), name);
@@ -51,8 +55,6 @@ int MakeGame(const std::string& dir) {
     twdata->Write(PlayerOffset(p) + player_field::kStatus, active);
     ++p;
   }
-  // The sectors' table reaches past the last sector the generator uses.
-  WritePortTableValue(*twdata, 255, 0);
   twdata->Close();
   auto announcements = files->OpenOrCreate(kAnnouncementFileName);
   const std::string line = "~CThe Federation ~5welcomes all traders to the sample game.\r\n";

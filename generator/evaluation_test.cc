@@ -382,11 +382,10 @@ TEST_F(EvaluationTest, CompletionByKind) {
        .world = {.news = nullptr},
        .messages = {},
        .notice = kInvalid},
-      {.name = "public Fighters destroyed: nobody paid",
+      {.name = "public Fighters destroyed: everyone thanked, nobody told of a reward",
        .mission = Mission(1, 3, 0, k42),
        .world = {.fighters42 = 0, .news = nullptr},
-       .messages = Join(
-           {{Sent("~EThank you for destroying the fighters in sector 42!", 0, 1)}, Rewards(0)}),
+       .messages = {Sent("~EThank you for destroying the fighters in sector 42!", 0, 1)},
        .cleared = Cleared::kFighters},
       {.name = "occupied Star Port destroyed by the recipient",
        .mission = Mission(1, 4, 2, k42),

@@ -94,22 +94,21 @@ int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission) {
 }
 
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
-  // The player paid is told; when nobody is, the recipient, except for a
-  // public Ferrengi or Alien mission, which then tells nobody.
-  if (payee != 0 || !IsPublicKill(mission)) {
-    const int told = payee != 0 ? payee : mission.recipient;
+  // Only the player paid is told: a public mission that pays nobody tells
+  // nobody what they would have received.
+  if (payee != 0) {
     // These lines carry no blank of their own before the number's.
     SendMessage(run,
                 "~5For completing this mission, you receive~2" +
                     NumberText(mission.experienceReward) + "~5 experience points,",
-                told, 0);
+                payee, 0);
     SendMessage(run,
                 "~5and your alignment went up by~2" + NumberText(mission.alignmentReward) + "~5.",
-                told, 0);
+                payee, 0);
     if (mission.creditReward > 0) {
       SendMessage(run,
                   "~5You receive~2" + NumberText(mission.creditReward) + "~5 credits as a reward!",
-                  told, 0);
+                  payee, 0);
     }
   }
   // Player number 0 would lie in the first 126 bytes of TWDATA.DAT, which are

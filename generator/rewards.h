@@ -16,15 +16,12 @@ namespace corvane {
 // The limit that a reward never takes experience or alignment beyond.
 constexpr int kStandingCap = 32000;
 
-// Tells the recipient what they earned (two lines, and a third for a credit
-// reward above 0, all with first-line flag 0), adds experience, alignment and
-// credits to the recipient's record, then clears the target. The recipient is
-// not checked: any player number from 1 upward is paid.
-//
-// The lines go to the player paid, `payee` (for a public mission the player
-// PublicDestroyer finds, 0 for nobody); when nobody is paid, to the
-// recipient, except for a public Ferrengi or Alien mission, which then tells
-// nobody.
+// Tells `payee` what they earned (two lines, and a third for a credit reward
+// above 0, all with first-line flag 0), adds experience, alignment and
+// credits to their record, then clears the target. A personal mission's
+// payee is its recipient, unchecked: any player number from 1 upward is
+// paid. A public mission's is the player PublicDestroyer finds, or 0:
+// nobody is then paid or told of a reward.
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
 
 // Whether the mission is open to everyone and completed by whoever destroys

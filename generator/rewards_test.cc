@@ -280,11 +280,9 @@ TEST_F(RewardsTest, APublicShipMissionPaysTheLowestNumberedActiveDestroyer) {
     const MissionRecord mission = Mission(1, c.subtype, 0, target);
     GeneratorRun& r = Start();
     PayCompletionReward(r, 1, mission, PublicDestroyer(r, mission));
-    // The player paid is told; a public ship mission that pays nobody tells
-    // nobody, another public mission tells everyone (0).
-    const bool told = c.paid != 0 || c.subtype == kFighters;
+    // Only the player paid is told.
     EXPECT_EQ(Messages(),
-              told ? (std::vector<Message>{
+              c.paid != 0 ? (std::vector<Message>{
                          Sent("~5For completing this mission, you receive~2 250~5 experience "
                               "points,",
                               c.paid, 0),
