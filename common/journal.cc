@@ -622,6 +622,7 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
                         const Report& report) {
   std::vector<ChangeStep> steps = view.Changes();
   if (steps.empty()) return {};
+  view.CloseDirectoryFiles();
   for (const ChangeStep& step : steps) {
     if (const std::string problem = StepProblem(step); !problem.empty()) {
       throw Error(ErrorKind::kInvalid, NothingChanged("the run made " + problem));

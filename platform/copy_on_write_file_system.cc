@@ -103,7 +103,7 @@ struct Node {
     size_t from_base = 0;
     if (offset < base_size) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(n, base_size - offset));
-      from_base = base->Read(offset, out.first(want));  // short if the file shrank
+      from_base = Base().Read(offset, out.first(want));  // short if the file shrank
       if (watch) See(offset, out.first(from_base), want);
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_base),
@@ -120,11 +120,16 @@ struct Node {
       // carried in.
       const size_t want = static_cast<size_t>(std::min<uint64_t>(data.size(), base_size - offset));
       Bytes replaced(want);
-      See(offset, std::span(replaced).first(base->Read(offset, replaced)), want);
+      See(offset, std::span(replaced).first(Base().Read(offset, replaced)), want);
     }
     if (!append && offset + data.size() > base_size) grown_in_place = true;
     written.Overwrite(offset, data);
     size = std::max<uint64_t>(size, offset + data.size());
+  }
+
+  File& Base() {
+    if (!base) throw Error(ErrorKind::kIo, base_name + ": the view closed it");
+    return *base;
   }
 
   void See(uint64_t offset, std::span<const uint8_t> bytes, size_t wanted) {
@@ -234,6 +239,10 @@ class View : public CopyOnWriteFileSystem {
   void SyncDirectory() override {}
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
+
+  void CloseDirectoryFiles() override {
+    for (const std::shared_ptr<Node>& node : opened_) node->base.reset();
+  }
 
   // The directory's file must be one the programs could have made; the view
   // then works on it as on any other.

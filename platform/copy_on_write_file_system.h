@@ -75,6 +75,12 @@ class CopyOnWriteFileSystem : public FileSystem {
   // game only appends to, are not kept). A change's bytes before are always
   // among them.
   virtual std::vector<SeenFile> Seen() = 0;
+
+  // Closes the directory's files the view holds open for reading, so that
+  // its changes can delete or rename them: Windows deletes an open file only
+  // once its last handle is closed, and a file of the same name cannot be
+  // created meanwhile. The view's files cannot be read after.
+  virtual void CloseDirectoryFiles() = 0;
 };
 
 // The view of `base`, which must outlive it. Locks are taken on the base.

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "common/host_files.h"
+#include "common/mission_file.h"
 #include "platform/file_system.h"
 #include "platform/test_support.h"
 
@@ -165,7 +167,7 @@ TEST(WindowsFiles, TheLockHoldsBetweenTwoProcesses) {
 
 TEST(WindowsConsole, OutputIntoAFileHasNoEscapeSequences) {
   testing::TempDir dir;
-  dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
+  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
   EXPECT_EQ(RunRedirected(dir, std::string(MISSIONS_PROGRAM) + " FORCE", "none.in"), 0)
       << dir.ReadText("run.err");
   const std::string out = dir.ReadText("run.out");
@@ -176,6 +178,19 @@ TEST(WindowsConsole, OutputIntoAFileHasNoEscapeSequences) {
   const std::string menu = dir.ReadText("run.out");
   EXPECT_NE(menu.find(" <Q] uit Pellork\r\n"), std::string::npos) << menu;
   EXPECT_EQ(menu.find('\x1b'), std::string::npos) << menu;
+}
+
+// An empty mission file is deleted and made anew while the run's view of
+// the directory had it open: Windows deletes an open file only when its last
+// handle closes, which would take the new file with it.
+TEST(WindowsFiles, AnEmptyMissionFileIsMadeAnew) {
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
+  dir.Write("Missions.Dat", testing::Bytes{});
+  EXPECT_EQ(RunRedirected(dir, std::string(MISSIONS_PROGRAM) + " FORCE", "none.in"), 0)
+      << dir.ReadText("run.err");
+  ASSERT_TRUE(dir.Exists("Missions.Dat"));
+  EXPECT_EQ(dir.ReadText("Missions.Dat").size(), kMissionFileSize);
 }
 
 // The console's settings that the editor changes while it runs.
@@ -235,7 +250,7 @@ TEST(WindowsConsole, TheEditorGivesTheConsoleBack) {
   for (const bool quit : {true, false}) {
     SCOPED_TRACE(quit ? "Quit" : "Ctrl-C");
     testing::TempDir dir;
-    dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
+    dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
     FlushConsoleInputBuffer(in);
     Process editor(PELLORK_PROGRAM, dir.path(), in, out, out);
     if (quit) {
