@@ -142,6 +142,8 @@ struct LargeGame {
       const uint8_t active[] = {kActivePlayerStatus};
       twdata->Write(PlayerOffset(p) + player_field::kStatus, active);
     }
+    const uint8_t last[] = {0};  // as long as the fields the programs use
+    twdata->Write(kTwDataMinimumLength - 1, last);
     twdata->Close();
   }
   static std::string Pilot(int slot) { return "Jecceva Boefix " + std::to_string(slot); }
@@ -197,7 +199,7 @@ void BM_WholeRun(benchmark::State& state) {
   };
   RunBesidePlainRead(state, *game.files, game.size, ready, [&] {
     if (one_pass) {
-      RunGenerator(*run, "");
+      RunGenerator(*run);
       return;
     }
     run->files = OpenGameFiles(*game.files);

@@ -155,12 +155,15 @@ AnnouncementPass::Search* AnnouncementPass::Added(std::string_view text,
   return nullptr;
 }
 
-void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>& names) {
+void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>& names,
+                           uint64_t from) {
   const size_t anchor_at = text.find(kAnchor);
-  if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty() ||
-      Added(text, names) != nullptr) {
-    return;
+  if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty()) return;
+  if (from < lowest_from_) {
+    lowest_from_ = from;
+    Restart();
   }
+  if (Added(text, names) != nullptr) return;
   const size_t index = searches_.size();
   searches_.push_back({std::string(text), names, anchor_at, {}});
   size_t longest_name = 0;
@@ -181,7 +184,8 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
 
 void AnnouncementPass::Restart() {
   for (Search& search : searches_) search.last.assign(search.names.size(), 0);
-  read_ = 0;
+  reading_ = false;
+  begin_ = first_ = read_ = 0;
   head_.clear();
   tail_.clear();
 }
@@ -194,12 +198,12 @@ void AnnouncementPass::CatchUp(FileSystem& files) {
   }
   const uint64_t size = file->Size();
   std::vector<char> buffer(carry_ + block_size_);
-  if (read_ > 0) {
+  if (reading_) {
     // What was read must still stand where it stood: its first bytes, and its
     // last ones, which go ahead of the new bytes into the buffer.
     bool same = size >= read_;
     if (same) {
-      const size_t got = ReadAt(*file, 0, buffer.data(), head_.size());
+      const size_t got = ReadAt(*file, first_, buffer.data(), head_.size());
       same = std::string_view(buffer.data(), got) == head_;
     }
     if (same) {
@@ -207,6 +211,13 @@ void AnnouncementPass::CatchUp(FileSystem& files) {
       same = std::string_view(buffer.data(), got) == tail_;
     }
     if (!same) Restart();
+  }
+  if (!reading_) {
+    // The places before the lowest `from` need not be read, but the names
+    // that may stand before the first places counted must.
+    reading_ = true;
+    begin_ = SearchStart(lowest_from_, size);
+    first_ = read_ = begin_ - std::min<uint64_t>(begin_, carry_);
   }
   size_t kept = tail_.size();
   uint64_t base = read_ - kept;  // the offset of buffer[0]
@@ -216,7 +227,7 @@ void AnnouncementPass::CatchUp(FileSystem& files) {
     const size_t got = ReadAt(*file, base + kept, buffer.data() + kept, want);
     if (got == 0) break;
     const size_t end = kept + got;
-    if (base == 0 && head_.empty()) head_.assign(buffer.data(), std::min(end, kWitnessSize));
+    if (base == first_ && head_.empty()) head_.assign(buffer.data(), std::min(end, kWitnessSize));
     ScanBlock(std::string_view(buffer.data(), end), base);
     const size_t keep = std::min(carry_, end);
     std::memmove(buffer.data(), buffer.data() + end - keep, keep);
@@ -269,6 +280,13 @@ void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anch
 int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
                                     const std::vector<std::string>& names, uint64_t from) {
   const Search* search = Added(text, names);
+  uint64_t start = 0;
+  if (search != nullptr) {
+    CatchUp(files);
+    start = SearchStart(from, read_);
+    // The pass counted no place before where it began.
+    if (start < begin_) search = nullptr;
+  }
   if (search == nullptr) {
     // A search of its own.
     size_t context = 0;
@@ -289,10 +307,8 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
         block_size_, from);
     return first;
   }
-  CatchUp(files);
-  from = SearchStart(from, read_);
   for (size_t i = 0; i < search->names.size(); ++i) {
-    if (search->last[i] > from) return static_cast<int>(i);
+    if (search->last[i] > start) return static_cast<int>(i);
   }
   return -1;
 }

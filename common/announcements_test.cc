@@ -9,6 +9,7 @@
 
 #include "common/announcements.h"
 #include "platform/error.h"
+#include "platform/memory_file_system.h"
 #include "platform/test_support.h"
 
 namespace corvane {
@@ -192,6 +193,61 @@ TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
   }
 }
 
+// The searches added with the lowest offset they will be asked from: the pass
+// reads from there (or the whole file when the file is shorter), and answers
+// stay those of one search per text from any offset, also below that one,
+// while lines are appended and when the file is replaced by a shorter one.
+TEST(AnnouncementPass, ReadsFromTheLowestMarkerAndAnswersAsOneSearchPerText) {
+  const std::string kill = "Kel~6 DESTROYED ~1Vuji Faevvus\r\n";
+  for (size_t f = 1; f < kFiles.size(); ++f) {
+    const std::string& original = kFiles[f];
+    SCOPED_TRACE("file " + std::to_string(f));
+    const uint64_t size = original.size();
+    // At the start, in the middle of a line or of a name, at the end, past it.
+    for (uint64_t marker : {uint64_t{0}, uint64_t{1}, uint64_t{20}, size / 2, size - 3, size,
+                            size + 1, size + 40}) {
+      SCOPED_TRACE("marker " + std::to_string(marker));
+      for (size_t block : {5, 1 << 17}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        MemoryFileSystem fs;
+        std::string file = original;
+        fs.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        AnnouncementPass pass(block);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names, marker + 7);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names, marker);  // the lowest counts
+        const auto ask_all = [&](const char* step) {
+          SCOPED_TRACE(step);
+          for (const Query& q : kQueries) {
+            SCOPED_TRACE(q.text);
+            for (uint64_t from : {marker, marker + 1, marker + 7, marker - std::min<uint64_t>(
+                                                                       marker, 2), uint64_t{0}}) {
+              EXPECT_EQ(pass.FindFirstName(fs, q.text, q.names, from),
+                        PlainAnswer(file, q.text, q.names, from))
+                  << "from " << from;
+            }
+          }
+        };
+        ask_all("as it is");
+        // The run or the game appends between two questions, once a kill
+        // line, once one whose name stands before the marker's end.
+        file += kill;
+        AppendAnnouncement(fs, {kill.substr(0, kill.size() - 2)});
+        ask_all("a kill appended");
+        file += "Zyra~6 DESTROYED ~1" + kLongPilot + "\r\n";
+        AppendAnnouncement(fs, {"Zyra~6 DESTROYED ~1" + kLongPilot});
+        ask_all("another appended");
+        // The sysop trims the file, then the game writes again.
+        file = original.substr(original.size() / 3);
+        fs.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        ask_all("trimmed");
+        file += kill + kill;
+        AppendAnnouncement(fs, {kill.substr(0, kill.size() - 2), kill.substr(0, kill.size() - 2)});
+        ask_all("trimmed, then appended");
+      }
+    }
+  }
+}
+
 // A file system that counts the bytes read from the files it opens for
 // reading, and keeps the largest read asked for.
 class CountingFileSystem : public testing::ForwardingFileSystem {
@@ -257,6 +313,36 @@ TEST(AnnouncementPass, ReadsTheFileOnceAndThenOnlyWhatWasAppended) {
   EXPECT_EQ(pass.FindFirstName(fs, kQueries[1].text, kQueries[1].names, 0), 1);
   EXPECT_TRUE(pass.Contains(fs, "DESTROYED ~1Vuji Faevvus", old_news.size()));
   EXPECT_LE(fs.read() - before, 2 * 200 + 32 + 2 * 200);
+}
+
+TEST(AnnouncementPass, ReadsOnlyWhatFollowsTheLowestMarker) {
+  testing::TempDir dir;
+  const std::string old_news = std::string(100000, 'x') + "\r\n";
+  const std::string kill = "Kel~6 DESTROYED ~1Vuji Faevvus";
+  dir.Write("TWOPENG.DAT", old_news + "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n");
+  auto real = NewDirectoryFileSystem(dir.path());
+  CountingFileSystem fs(*real);
+  AnnouncementPass pass;
+  for (uint64_t marker : {old_news.size() + 900, old_news.size()}) {
+    pass.Add("~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, marker);
+  }
+  EXPECT_EQ(pass.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"},
+                               old_news.size()), 1);
+  AppendAnnouncement(fs, {kill});
+  EXPECT_EQ(pass.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"},
+                               old_news.size() + 10), 0);
+  EXPECT_LE(fs.read(), 4 * 200 + 2 * kill.size());
+
+  // A marker past the end (the file was trimmed): one reading of the whole
+  // file answers every question.
+  AnnouncementPass trimmed;
+  trimmed.Add("~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, 1 << 20);
+  const uint64_t before = fs.read();
+  for (int ask = 0; ask < 3; ++ask) {
+    EXPECT_EQ(trimmed.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, 1 << 20),
+              0);
+  }
+  EXPECT_LE(fs.read() - before, AnnouncementFileLength(fs) + 4 * 200);
 }
 
 TEST(AnnouncementPass, AFileReplacedOrTrimmedIsReadAgainWhole) {
