@@ -64,6 +64,10 @@ std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
 void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines,
                         std::string_view create_as = kAnnouncementFileName);
 
+// The size of the windows the run's pass looks at in place, where the file
+// can be looked at so (File::ScanInPlace); it reads blocks elsewhere.
+constexpr size_t kAnnouncementWindowBlocks = 32;
+
 // Answers the searches of a whole run from one pass through the file. The
 // searches are added first, each with the lowest `from` it will be asked
 // with; the first answer reads the file once for all of them, from the
@@ -75,6 +79,8 @@ void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines
 // whatever the run or the game appended in between.
 class AnnouncementPass {
  public:
+  // Reads blocks of `block_size` bytes, or looks at windows of
+  // kAnnouncementWindowBlocks blocks in place.
   explicit AnnouncementPass(size_t block_size = kAnnouncementBlockSize)
       : block_size_(block_size) {}
 
@@ -105,7 +111,10 @@ class AnnouncementPass {
   Search* Added(std::string_view text, const std::vector<std::string>& names);
   void Restart();
   void CatchUp(FileSystem& files);
+  bool ReadOn(File& file, bool in_place);
   void ScanBlock(std::string_view bytes, uint64_t base);
+  bool MayMatch(std::string_view bytes, size_t anchor) const;
+  void AtAnchor(std::string_view bytes, size_t at, uint64_t base);
   void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
 
   size_t block_size_;
@@ -113,7 +122,7 @@ class AnnouncementPass {
   // The searches by the four bytes after their anchor, sorted, with a filter
   // of their hashes; the searches with fewer bytes after it.
   std::vector<std::pair<uint32_t, size_t>> keyed_;
-  std::vector<bool> key_filter_;
+  std::vector<uint64_t> key_filter_;
   std::vector<size_t> unkeyed_;
   // Each block is read behind the last `carry_` bytes of the one before, so
   // that every place and the names before it lie whole in one block.

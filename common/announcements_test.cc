@@ -149,6 +149,12 @@ const std::vector<Query> kQueries = {
     {"~6 DESTROYED ~1" + kLongPilot, {"Zyra", kLongName}},
 };
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 const std::vector<std::string> kFiles = {
     "",
     "Old~6 DESTROYED ~1Napi Tochiez\r\n",
@@ -163,6 +169,62 @@ const std::vector<std::string> kFiles = {
         "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n",
     std::string(90, '-') + kLongName + "~6 DESTROYED ~1" + kLongPilot + "\r\n" + kLongName +
         "~6 DESTROYED ~1" + kLongPilot.substr(1),
+    // Every line a kill line, as thick as the pass ever sees them.
+    Repeated("Zyra~6 DESTROYED ~1Vuji Faevvu\r\n", 150) + "Kel~6 DESTROYED ~1Vuji Faevvus" +
+        Repeated("~6 DESTROYED ~1Vuji\r\nZyra~6 DESTROYED ~1Vu", 41) +
+        "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n" + Repeated("DESTROYED ~DESTROYED ~1", 3),
+};
+
+// A file system that counts the bytes read from the files it opens for
+// reading, and keeps the largest read asked for. Its files cannot be looked
+// at in place, or, with `shrink_once`, tell the first time they are that
+// they were shortened meanwhile.
+class CountingFileSystem : public testing::ForwardingFileSystem {
+ public:
+  explicit CountingFileSystem(FileSystem& base, bool shrink_once = false)
+      : ForwardingFileSystem(base), shrink_once_(shrink_once) {}
+  uint64_t read() const { return read_; }
+  size_t largest() const { return largest_; }
+
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_,
+                                     shrink_once_);
+  }
+
+ private:
+  class Counted : public File {
+   public:
+    Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest, bool& shrink_once)
+        : file_(std::move(file)), read_(read), largest_(largest), shrink_once_(shrink_once) {}
+    InPlace ScanInPlace(uint64_t, size_t,
+                        const std::function<void(std::string_view)>&) override {
+      if (!shrink_once_) return InPlace::kNotAvailable;
+      shrink_once_ = false;
+      return InPlace::kShrank;
+    }
+    size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+      const size_t got = file_->Read(offset, out);
+      read_ += got;
+      largest_ = std::max(largest_, out.size());
+      return got;
+    }
+    void Write(uint64_t offset, std::span<const uint8_t> data) override {
+      file_->Write(offset, data);
+    }
+    uint64_t Size() override { return file_->Size(); }
+    void Sync() override { file_->Sync(); }
+    void Close() override { file_->Close(); }
+    const std::string& name() const override { return file_->name(); }
+
+   private:
+    std::unique_ptr<File> file_;
+    uint64_t& read_;
+    size_t& largest_;
+    bool& shrink_once_;
+  };
+  uint64_t read_ = 0;
+  size_t largest_ = 0;
+  bool shrink_once_;
 };
 
 TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
@@ -171,22 +233,28 @@ TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
     SCOPED_TRACE("file " + std::to_string(f));
     testing::TempDir dir;
     dir.Write("TWOPENG.DAT", file);
-    auto fs = NewDirectoryFileSystem(dir.path());
+    auto real = NewDirectoryFileSystem(dir.path());
+    CountingFileSystem reading(*real);
     std::vector<uint64_t> starts = {0, 1, 20, 33, 34, 35, 5030, file.size(), file.size() + 1};
     // Blocks so small that places, anchors and names fall across their
-    // boundaries everywhere, and the size a run uses.
-    for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
-      SCOPED_TRACE("block " + std::to_string(block));
-      AnnouncementPass pass(block);
-      for (const Query& q : kQueries) pass.Add(q.text, q.names);
-      for (const Query& q : kQueries) {
-        SCOPED_TRACE(q.text);
-        for (uint64_t from : starts) {
-          SCOPED_TRACE(from);
-          const int expected = PlainAnswer(file, q.text, q.names, from);
-          EXPECT_EQ(pass.FindFirstName(*fs, q.text, q.names, from), expected);
-          // The search of its own, as the pass makes it for what was not added.
-          EXPECT_EQ(AnnouncementPass(block).FindFirstName(*fs, q.text, q.names, from), expected);
+    // boundaries everywhere, and the size a run uses; the file looked at in
+    // place, and read.
+    for (FileSystem* fs : {static_cast<FileSystem*>(real.get()), &static_cast<FileSystem&>(reading)}) {
+      SCOPED_TRACE(fs == &reading ? "read" : "in place");
+      for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        AnnouncementPass pass(block);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names);
+        for (const Query& q : kQueries) {
+          SCOPED_TRACE(q.text);
+          for (uint64_t from : starts) {
+            SCOPED_TRACE(from);
+            const int expected = PlainAnswer(file, q.text, q.names, from);
+            EXPECT_EQ(pass.FindFirstName(*fs, q.text, q.names, from), expected);
+            // The search of its own, as the pass makes it for what was not
+            // added.
+            EXPECT_EQ(AnnouncementPass(block).FindFirstName(*fs, q.text, q.names, from), expected);
+          }
         }
       }
     }
@@ -207,11 +275,14 @@ TEST(AnnouncementPass, ReadsFromTheLowestMarkerAndAnswersAsOneSearchPerText) {
     for (uint64_t marker : {uint64_t{0}, uint64_t{1}, uint64_t{20}, size / 2, size - 3, size,
                             size + 1, size + 40}) {
       SCOPED_TRACE("marker " + std::to_string(marker));
-      for (size_t block : {5, 1 << 17}) {
-        SCOPED_TRACE("block " + std::to_string(block));
-        MemoryFileSystem fs;
+      // In place, read, and in place but told once that the file shrank.
+      for (const auto& [block, way] : {std::pair<size_t, int>{5, 0}, {1 << 17, 0}, {5, 1}, {5, 2}}) {
+        SCOPED_TRACE("block " + std::to_string(block) + " way " + std::to_string(way));
+        MemoryFileSystem memory;
+        CountingFileSystem counting(memory, way == 2);
+        FileSystem& fs = way == 0 ? static_cast<FileSystem&>(memory) : counting;
         std::string file = original;
-        fs.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        memory.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
         AnnouncementPass pass(block);
         for (const Query& q : kQueries) pass.Add(q.text, q.names, marker + 7);
         for (const Query& q : kQueries) pass.Add(q.text, q.names, marker);  // the lowest counts
@@ -238,7 +309,7 @@ TEST(AnnouncementPass, ReadsFromTheLowestMarkerAndAnswersAsOneSearchPerText) {
         ask_all("another appended");
         // The sysop trims the file, then the game writes again.
         file = original.substr(original.size() / 3);
-        fs.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        memory.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
         ask_all("trimmed");
         file += kill + kill;
         AppendAnnouncement(fs, {kill.substr(0, kill.size() - 2), kill.substr(0, kill.size() - 2)});
@@ -247,46 +318,6 @@ TEST(AnnouncementPass, ReadsFromTheLowestMarkerAndAnswersAsOneSearchPerText) {
     }
   }
 }
-
-// A file system that counts the bytes read from the files it opens for
-// reading, and keeps the largest read asked for.
-class CountingFileSystem : public testing::ForwardingFileSystem {
- public:
-  explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
-  uint64_t read() const { return read_; }
-  size_t largest() const { return largest_; }
-
-  std::unique_ptr<File> OpenForReading(std::string_view name) override {
-    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_);
-  }
-
- private:
-  class Counted : public File {
-   public:
-    Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest)
-        : file_(std::move(file)), read_(read), largest_(largest) {}
-    size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-      const size_t got = file_->Read(offset, out);
-      read_ += got;
-      largest_ = std::max(largest_, out.size());
-      return got;
-    }
-    void Write(uint64_t offset, std::span<const uint8_t> data) override {
-      file_->Write(offset, data);
-    }
-    uint64_t Size() override { return file_->Size(); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    const std::string& name() const override { return file_->name(); }
-
-   private:
-    std::unique_ptr<File> file_;
-    uint64_t& read_;
-    size_t& largest_;
-  };
-  uint64_t read_ = 0;
-  size_t largest_ = 0;
-};
 
 TEST(AnnouncementPass, ReadsTheFileOnceAndThenOnlyWhatWasAppended) {
   testing::TempDir dir;
