@@ -7,6 +7,7 @@
 #include "common/announcements.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -49,11 +50,10 @@ size_t ReadAt(File& file, uint64_t offset, char* out, size_t size) {
 // Where a search of a file of `size` bytes starts.
 uint64_t SearchStart(uint64_t from, uint64_t size) { return from <= size ? from : 0; }
 
+// The same bytes make the same key on every processor, whatever its order.
 uint32_t Key(const char* bytes) {
-  uint32_t key = 0;
-  for (size_t i = 0; i < kKeySize; ++i) {
-    key |= uint32_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
-  }
+  uint32_t key;
+  std::memcpy(&key, bytes, kKeySize);
   return key;
 }
 
@@ -155,12 +155,15 @@ AnnouncementPass::Search* AnnouncementPass::Added(std::string_view text,
   return nullptr;
 }
 
-void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>& names) {
+void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>& names,
+                           uint64_t from) {
   const size_t anchor_at = text.find(kAnchor);
-  if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty() ||
-      Added(text, names) != nullptr) {
-    return;
+  if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty()) return;
+  if (from < lowest_from_) {
+    lowest_from_ = from;
+    Restart();
   }
+  if (Added(text, names) != nullptr) return;
   const size_t index = searches_.size();
   searches_.push_back({std::string(text), names, anchor_at, {}});
   size_t longest_name = 0;
@@ -171,8 +174,8 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
     const uint32_t key = Key(text.data() + key_at);
     keyed_.insert(std::upper_bound(keyed_.begin(), keyed_.end(), std::pair(key, index)),
                   std::pair(key, index));
-    key_filter_.resize(kKeyFilterBits);
-    key_filter_[KeyHash(key)] = true;
+    key_filter_.resize(kKeyFilterBits / 64);
+    key_filter_[KeyHash(key) / 64] |= uint64_t{1} << (KeyHash(key) % 64);
   } else {
     unkeyed_.push_back(index);
   }
@@ -181,7 +184,8 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
 
 void AnnouncementPass::Restart() {
   for (Search& search : searches_) search.last.assign(search.names.size(), 0);
-  read_ = 0;
+  reading_ = false;
+  begin_ = first_ = read_ = 0;
   head_.clear();
   tail_.clear();
 }
@@ -192,65 +196,173 @@ void AnnouncementPass::CatchUp(FileSystem& files) {
     Restart();
     return;
   }
-  const uint64_t size = file->Size();
-  std::vector<char> buffer(carry_ + block_size_);
-  if (read_ > 0) {
+  // A file shortened while it was looked at in place is read again from the
+  // start, by reading blocks.
+  if (!ReadOn(*file, true)) {
+    Restart();
+    ReadOn(*file, false);
+  }
+  file->Close();
+}
+
+// Scans what was appended to the file since the last time; false when the
+// file was shortened while it was looked at in place.
+bool AnnouncementPass::ReadOn(File& file, bool in_place) {
+  const uint64_t size = file.Size();
+  if (reading_) {
     // What was read must still stand where it stood: its first bytes, and its
-    // last ones, which go ahead of the new bytes into the buffer.
+    // last ones, which are scanned again ahead of the new bytes.
     bool same = size >= read_;
+    std::string bytes(std::max(head_.size(), tail_.size()), '\0');
     if (same) {
-      const size_t got = ReadAt(*file, 0, buffer.data(), head_.size());
-      same = std::string_view(buffer.data(), got) == head_;
+      const size_t got = ReadAt(file, first_, bytes.data(), head_.size());
+      same = std::string_view(bytes.data(), got) == head_;
     }
     if (same) {
-      const size_t got = ReadAt(*file, read_ - tail_.size(), buffer.data(), tail_.size());
-      same = std::string_view(buffer.data(), got) == tail_;
+      const size_t got = ReadAt(file, read_ - tail_.size(), bytes.data(), tail_.size());
+      same = std::string_view(bytes.data(), got) == tail_;
     }
     if (!same) Restart();
   }
-  size_t kept = tail_.size();
-  uint64_t base = read_ - kept;  // the offset of buffer[0]
-  while (base + kept < size) {
-    const size_t want = static_cast<size_t>(
-        std::min<uint64_t>(buffer.size() - kept, size - (base + kept)));
-    const size_t got = ReadAt(*file, base + kept, buffer.data() + kept, want);
-    if (got == 0) break;
-    const size_t end = kept + got;
-    if (base == 0 && head_.empty()) head_.assign(buffer.data(), std::min(end, kWitnessSize));
-    ScanBlock(std::string_view(buffer.data(), end), base);
-    const size_t keep = std::min(carry_, end);
-    std::memmove(buffer.data(), buffer.data() + end - keep, keep);
-    base += end - keep;
-    kept = keep;
+  if (!reading_) {
+    // The places before the lowest `from` need not be read, but the names
+    // that may stand before the first places counted must.
+    reading_ = true;
+    begin_ = SearchStart(lowest_from_, size);
+    first_ = read_ = begin_ - std::min<uint64_t>(begin_, carry_);
   }
-  read_ = base + kept;
-  tail_.assign(buffer.data(), kept);
-  file->Close();
+  std::vector<char> buffer;  // the blocks read, behind the bytes kept
+  // The first and last bytes of each block, copied while it is scanned.
+  std::vector<char> witness(2 * std::max(carry_, kWitnessSize));
+  while (read_ < size) {
+    // Each block is scanned behind the last `carry_` bytes of the one before,
+    // so that every place and the names before it lie whole in one block.
+    const uint64_t base = read_ - std::min<uint64_t>(carry_, read_ - first_);
+    const size_t behind = static_cast<size_t>(read_ - base);
+    size_t length = 0;  // of the block scanned, from base
+    size_t head = 0, tail = 0;
+    const auto scan = [&](std::string_view bytes) {
+      head = base == first_ && head_.empty() ? std::min(bytes.size(), kWitnessSize) : 0;
+      tail = std::min(bytes.size(), carry_);
+      std::memcpy(witness.data(), bytes.data(), head);
+      std::memcpy(witness.data() + head, bytes.data() + bytes.size() - tail, tail);
+      ScanBlock(bytes, base);
+    };
+    if (in_place) {
+      length = behind + static_cast<size_t>(std::min<uint64_t>(
+                            size - read_, block_size_ * kAnnouncementWindowBlocks));
+      const InPlace done = file.ScanInPlace(base, length, scan);
+      if (done == InPlace::kShrank) return false;
+      in_place = done == InPlace::kScanned;
+    }
+    if (!in_place) {
+      // The bytes behind come from the block read before, when there is one.
+      if (buffer.empty()) {
+        buffer.resize(carry_ + block_size_);
+        if (ReadAt(file, base, buffer.data(), behind) < behind) break;  // shortened
+      }
+      const size_t got =
+          ReadAt(file, read_, buffer.data() + behind,
+                 static_cast<size_t>(std::min<uint64_t>(size - read_, block_size_)));
+      if (got == 0) break;  // the game shortened it meanwhile
+      length = behind + got;
+      scan(std::string_view(buffer.data(), length));
+      const size_t keep = std::min(carry_, length);
+      std::memmove(buffer.data(), buffer.data() + length - keep, keep);
+    }
+    if (head > 0) head_.assign(witness.data(), head);
+    tail_.assign(witness.data() + head, tail);
+    read_ = base + length;
+  }
+  return true;
+}
+
+namespace {
+
+// Sixteen bytes, compared at once where the processor can.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Halves16 = uint64_t __attribute__((vector_size(16)));
+
+}  // namespace
+
+// Whether a search may stand at the anchor at `at`.
+inline bool AnnouncementPass::MayMatch(std::string_view bytes, size_t at) const {
+  if (!unkeyed_.empty()) return true;
+  const size_t key_at = at + kAnchor.size();
+  if (key_at + kKeySize > bytes.size() || keyed_.empty()) return false;
+  const size_t hash = KeyHash(Key(bytes.data() + key_at));
+  return (key_filter_[hash / 64] >> (hash % 64) & 1) != 0;
 }
 
 void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
   if (bytes.size() < kAnchor.size()) return;
   const char* const start = bytes.data();
-  // The Y of an anchor that ends within the block.
-  const char* const limit = start + bytes.size() - (kAnchor.size() - kAnchorY - 1);
-  for (const char* y = start + kAnchorY; y < limit; ++y) {
-    y = static_cast<const char*>(std::memchr(y, 'Y', static_cast<size_t>(limit - y)));
-    if (y == nullptr) break;
-    const char* const anchor = y - kAnchorY;
-    if (std::memcmp(anchor, kAnchor.data(), kAnchor.size()) != 0) continue;
-    const size_t at = static_cast<size_t>(anchor - start);
-    const size_t key_at = at + kAnchor.size();
-    if (key_at + kKeySize <= bytes.size() && !keyed_.empty()) {
-      const uint32_t key = Key(start + key_at);
-      if (key_filter_[KeyHash(key)]) {
-        for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
-             it != keyed_.end() && it->first == key; ++it) {
-          Check(searches_[it->second], bytes, at, base);
-        }
+  // Anchors may start at the offsets up to `end`.
+  const size_t end = bytes.size() - kAnchor.size() + 1;
+  const auto at_anchor = [&](size_t k) {
+    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0 && MayMatch(bytes, k)) {
+      AtAnchor(bytes, k, base);
+    }
+  };
+  // Where the anchor's Y is rare, the C library's memchr skips to the next
+  // one fastest; where Ys come thick (every line a kill line), each call
+  // costs more than looking at 32 offsets at a time, so a stretch thick with
+  // them is looked at so.
+  constexpr size_t kProbe = 4096, kThick = kProbe / 64, kThickStretch = 64 << 10;
+  size_t at = 0;
+  while (at < end) {
+    const size_t probe_end = std::min(end, at + kProbe);
+    size_t found = 0;
+    while (at < probe_end) {
+      const void* y = std::memchr(start + at + kAnchorY, kAnchor[kAnchorY], probe_end - at);
+      if (y == nullptr) {
+        at = probe_end;
+        break;
+      }
+      const size_t k = static_cast<size_t>(static_cast<const char*>(y) - start) - kAnchorY;
+      at_anchor(k);
+      at = k + 1;
+      ++found;
+    }
+    if (found < kThick) continue;
+    // The anchor's first and last bytes where they stand in it, 16 offsets at
+    // a time; a hit sets all the bits of its byte, made one bit each, in
+    // order.
+    const auto bits = [](uint64_t hits) {
+      if constexpr (std::endian::native == std::endian::big) hits = __builtin_bswap64(hits);
+      return static_cast<uint32_t>(((hits & 0x8040201008040201u) * 0x0101010101010101u) >> 56);
+    };
+    const auto hits_at = [start, bits](size_t offset) {
+      Bytes16 first, far;
+      std::memcpy(&first, start + offset, 16);
+      std::memcpy(&far, start + offset + kAnchor.size() - 1, 16);
+      const Halves16 hits = reinterpret_cast<Halves16>(
+          (first == static_cast<signed char>(kAnchor[0])) &
+          (far == static_cast<signed char>(kAnchor.back())));
+      return bits(hits[0]) | bits(hits[1]) << 8;
+    };
+    for (const size_t stretch_end = std::min(end, at + kThickStretch); at + 32 <= stretch_end;
+         at += 32) {
+      for (uint32_t hits = hits_at(at) | hits_at(at + 16) << 16; hits != 0; hits &= hits - 1) {
+        at_anchor(at + static_cast<size_t>(std::countr_zero(hits)));
       }
     }
-    for (size_t index : unkeyed_) Check(searches_[index], bytes, at, base);
   }
+}
+
+void AnnouncementPass::AtAnchor(std::string_view bytes, size_t at, uint64_t base) {
+  const char* const start = bytes.data();
+  const size_t key_at = at + kAnchor.size();
+  if (key_at + kKeySize <= bytes.size() && !keyed_.empty()) {
+    const uint32_t key = Key(start + key_at);
+    if (const size_t hash = KeyHash(key); key_filter_[hash / 64] >> (hash % 64) & 1) {
+      for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
+           it != keyed_.end() && it->first == key; ++it) {
+        Check(searches_[it->second], bytes, at, base);
+      }
+    }
+  }
+  for (size_t index : unkeyed_) Check(searches_[index], bytes, at, base);
 }
 
 void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anchor,
@@ -269,6 +381,13 @@ void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anch
 int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
                                     const std::vector<std::string>& names, uint64_t from) {
   const Search* search = Added(text, names);
+  uint64_t start = 0;
+  if (search != nullptr) {
+    CatchUp(files);
+    start = SearchStart(from, read_);
+    // The pass counted no place before where it began.
+    if (start < begin_) search = nullptr;
+  }
   if (search == nullptr) {
     // A search of its own.
     size_t context = 0;
@@ -289,10 +408,8 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
         block_size_, from);
     return first;
   }
-  CatchUp(files);
-  from = SearchStart(from, read_);
   for (size_t i = 0; i < search->names.size(); ++i) {
-    if (search->last[i] > from) return static_cast<int>(i);
+    if (search->last[i] > start) return static_cast<int>(i);
   }
   return -1;
 }

@@ -64,22 +64,31 @@ std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
 void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines,
                         std::string_view create_as = kAnnouncementFileName);
 
+// The size of the windows the run's pass looks at in place, where the file
+// can be looked at so (File::ScanInPlace); it reads blocks elsewhere.
+constexpr size_t kAnnouncementWindowBlocks = 32;
+
 // Answers the searches of a whole run from one pass through the file. The
-// searches are added first; the first answer reads the file once for all of
-// them, and each later answer first reads what was appended since (the whole
-// file again when it shrank or was replaced). So every answer is the one a
-// search of its own would give at that moment, whatever the run or the game
-// appended in between.
+// searches are added first, each with the lowest `from` it will be asked
+// with; the first answer reads the file once for all of them, from the
+// lowest of those offsets (the whole file when the file is shorter than it),
+// and each later answer first reads what was appended since (again from that
+// offset when the file shrank or was replaced). A question from an offset
+// below the one the pass read from is answered by a search of its own. So
+// every answer is the one a search of its own would give at that moment,
+// whatever the run or the game appended in between.
 class AnnouncementPass {
  public:
+  // Reads blocks of `block_size` bytes, or looks at windows of
+  // kAnnouncementWindowBlocks blocks in place.
   explicit AnnouncementPass(size_t block_size = kAnnouncementBlockSize)
       : block_size_(block_size) {}
 
   // Adds the search for the places of `text` that one of `names` stands right
   // before; the names {""} accept every place. The pass answers the texts that
   // hold "DESTROYED ~", as the game's lines of destruction do; any other search
-  // is made alone when it is asked.
-  void Add(std::string_view text, const std::vector<std::string>& names);
+  // is made alone when it is asked. Places before `from` need not be read.
+  void Add(std::string_view text, const std::vector<std::string>& names, uint64_t from = 0);
 
   // The index in `names` of the first name that stands right before a place
   // of `text` at or after `from` in the file as it is now, or -1.
@@ -102,7 +111,10 @@ class AnnouncementPass {
   Search* Added(std::string_view text, const std::vector<std::string>& names);
   void Restart();
   void CatchUp(FileSystem& files);
+  bool ReadOn(File& file, bool in_place);
   void ScanBlock(std::string_view bytes, uint64_t base);
+  bool MayMatch(std::string_view bytes, size_t anchor) const;
+  void AtAnchor(std::string_view bytes, size_t at, uint64_t base);
   void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
 
   size_t block_size_;
@@ -110,14 +122,18 @@ class AnnouncementPass {
   // The searches by the four bytes after their anchor, sorted, with a filter
   // of their hashes; the searches with fewer bytes after it.
   std::vector<std::pair<uint32_t, size_t>> keyed_;
-  std::vector<bool> key_filter_;
+  std::vector<uint64_t> key_filter_;
   std::vector<size_t> unkeyed_;
   // Each block is read behind the last `carry_` bytes of the one before, so
   // that every place and the names before it lie whole in one block.
   size_t carry_ = 0;
-  uint64_t read_ = 0;     // the length of the file read so far
-  std::string head_;      // its first bytes and its last `carry_` bytes, to
-  std::string tail_;      // tell a file appended to from a replaced one
+  uint64_t lowest_from_ = UINT64_MAX;  // the lowest `from` of the searches added
+  bool reading_ = false;  // whether a reading has begun
+  uint64_t begin_ = 0;    // the first place it counts
+  uint64_t first_ = 0;    // the offset it reads from: `carry_` bytes before
+  uint64_t read_ = 0;     // the offset up to which it has read
+  std::string head_;      // the first bytes it read and its last `carry_`
+  std::string tail_;      // bytes, to tell a file appended to from a replaced one
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 
 #include "common/announcements.h"
 #include "platform/error.h"
+#include "platform/memory_file_system.h"
 #include "platform/test_support.h"
 
 namespace corvane {
@@ -148,6 +149,12 @@ const std::vector<Query> kQueries = {
     {"~6 DESTROYED ~1" + kLongPilot, {"Zyra", kLongName}},
 };
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 const std::vector<std::string> kFiles = {
     "",
     "Old~6 DESTROYED ~1Napi Tochiez\r\n",
@@ -162,53 +169,39 @@ const std::vector<std::string> kFiles = {
         "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n",
     std::string(90, '-') + kLongName + "~6 DESTROYED ~1" + kLongPilot + "\r\n" + kLongName +
         "~6 DESTROYED ~1" + kLongPilot.substr(1),
+    // Every line a kill line, as thick as the pass ever sees them.
+    Repeated("Zyra~6 DESTROYED ~1Vuji Faevvu\r\n", 150) + "Kel~6 DESTROYED ~1Vuji Faevvus" +
+        Repeated("~6 DESTROYED ~1Vuji\r\nZyra~6 DESTROYED ~1Vu", 41) +
+        "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n" + Repeated("DESTROYED ~DESTROYED ~1", 3),
 };
 
-TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
-  for (size_t f = 0; f < kFiles.size(); ++f) {
-    const std::string& file = kFiles[f];
-    SCOPED_TRACE("file " + std::to_string(f));
-    testing::TempDir dir;
-    dir.Write("TWOPENG.DAT", file);
-    auto fs = NewDirectoryFileSystem(dir.path());
-    std::vector<uint64_t> starts = {0, 1, 20, 33, 34, 35, 5030, file.size(), file.size() + 1};
-    // Blocks so small that places, anchors and names fall across their
-    // boundaries everywhere, and the size a run uses.
-    for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
-      SCOPED_TRACE("block " + std::to_string(block));
-      AnnouncementPass pass(block);
-      for (const Query& q : kQueries) pass.Add(q.text, q.names);
-      for (const Query& q : kQueries) {
-        SCOPED_TRACE(q.text);
-        for (uint64_t from : starts) {
-          SCOPED_TRACE(from);
-          const int expected = PlainAnswer(file, q.text, q.names, from);
-          EXPECT_EQ(pass.FindFirstName(*fs, q.text, q.names, from), expected);
-          // The search of its own, as the pass makes it for what was not added.
-          EXPECT_EQ(AnnouncementPass(block).FindFirstName(*fs, q.text, q.names, from), expected);
-        }
-      }
-    }
-  }
-}
-
 // A file system that counts the bytes read from the files it opens for
-// reading, and keeps the largest read asked for.
+// reading, and keeps the largest read asked for. Its files cannot be looked
+// at in place, or, with `shrink_once`, tell the first time they are that
+// they were shortened meanwhile.
 class CountingFileSystem : public testing::ForwardingFileSystem {
  public:
-  explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
+  explicit CountingFileSystem(FileSystem& base, bool shrink_once = false)
+      : ForwardingFileSystem(base), shrink_once_(shrink_once) {}
   uint64_t read() const { return read_; }
   size_t largest() const { return largest_; }
 
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
-    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_);
+    return std::make_unique<Counted>(ForwardingFileSystem::OpenForReading(name), read_, largest_,
+                                     shrink_once_);
   }
 
  private:
   class Counted : public File {
    public:
-    Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest)
-        : file_(std::move(file)), read_(read), largest_(largest) {}
+    Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest, bool& shrink_once)
+        : file_(std::move(file)), read_(read), largest_(largest), shrink_once_(shrink_once) {}
+    InPlace ScanInPlace(uint64_t, size_t,
+                        const std::function<void(std::string_view)>&) override {
+      if (!shrink_once_) return InPlace::kNotAvailable;
+      shrink_once_ = false;
+      return InPlace::kShrank;
+    }
     size_t Read(uint64_t offset, std::span<uint8_t> out) override {
       const size_t got = file_->Read(offset, out);
       read_ += got;
@@ -227,10 +220,104 @@ class CountingFileSystem : public testing::ForwardingFileSystem {
     std::unique_ptr<File> file_;
     uint64_t& read_;
     size_t& largest_;
+    bool& shrink_once_;
   };
   uint64_t read_ = 0;
   size_t largest_ = 0;
+  bool shrink_once_;
 };
+
+TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
+  for (size_t f = 0; f < kFiles.size(); ++f) {
+    const std::string& file = kFiles[f];
+    SCOPED_TRACE("file " + std::to_string(f));
+    testing::TempDir dir;
+    dir.Write("TWOPENG.DAT", file);
+    auto real = NewDirectoryFileSystem(dir.path());
+    CountingFileSystem reading(*real);
+    std::vector<uint64_t> starts = {0, 1, 20, 33, 34, 35, 5030, file.size(), file.size() + 1};
+    // Blocks so small that places, anchors and names fall across their
+    // boundaries everywhere, and the size a run uses; the file looked at in
+    // place, and read.
+    for (FileSystem* fs : {static_cast<FileSystem*>(real.get()), &static_cast<FileSystem&>(reading)}) {
+      SCOPED_TRACE(fs == &reading ? "read" : "in place");
+      for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        AnnouncementPass pass(block);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names);
+        for (const Query& q : kQueries) {
+          SCOPED_TRACE(q.text);
+          for (uint64_t from : starts) {
+            SCOPED_TRACE(from);
+            const int expected = PlainAnswer(file, q.text, q.names, from);
+            EXPECT_EQ(pass.FindFirstName(*fs, q.text, q.names, from), expected);
+            // The search of its own, as the pass makes it for what was not
+            // added.
+            EXPECT_EQ(AnnouncementPass(block).FindFirstName(*fs, q.text, q.names, from), expected);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The searches added with the lowest offset they will be asked from: the pass
+// reads from there (or the whole file when the file is shorter), and answers
+// stay those of one search per text from any offset, also below that one,
+// while lines are appended and when the file is replaced by a shorter one.
+TEST(AnnouncementPass, ReadsFromTheLowestMarkerAndAnswersAsOneSearchPerText) {
+  const std::string kill = "Kel~6 DESTROYED ~1Vuji Faevvus\r\n";
+  for (size_t f = 1; f < kFiles.size(); ++f) {
+    const std::string& original = kFiles[f];
+    SCOPED_TRACE("file " + std::to_string(f));
+    const uint64_t size = original.size();
+    // At the start, in the middle of a line or of a name, at the end, past it.
+    for (uint64_t marker : {uint64_t{0}, uint64_t{1}, uint64_t{20}, size / 2, size - 3, size,
+                            size + 1, size + 40}) {
+      SCOPED_TRACE("marker " + std::to_string(marker));
+      // In place, read, and in place but told once that the file shrank.
+      for (const auto& [block, way] : {std::pair<size_t, int>{5, 0}, {1 << 17, 0}, {5, 1}, {5, 2}}) {
+        SCOPED_TRACE("block " + std::to_string(block) + " way " + std::to_string(way));
+        MemoryFileSystem memory;
+        CountingFileSystem counting(memory, way == 2);
+        FileSystem& fs = way == 0 ? static_cast<FileSystem&>(memory) : counting;
+        std::string file = original;
+        memory.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        AnnouncementPass pass(block);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names, marker + 7);
+        for (const Query& q : kQueries) pass.Add(q.text, q.names, marker);  // the lowest counts
+        const auto ask_all = [&](const char* step) {
+          SCOPED_TRACE(step);
+          for (const Query& q : kQueries) {
+            SCOPED_TRACE(q.text);
+            for (uint64_t from : {marker, marker + 1, marker + 7, marker - std::min<uint64_t>(
+                                                                       marker, 2), uint64_t{0}}) {
+              EXPECT_EQ(pass.FindFirstName(fs, q.text, q.names, from),
+                        PlainAnswer(file, q.text, q.names, from))
+                  << "from " << from;
+            }
+          }
+        };
+        ask_all("as it is");
+        // The run or the game appends between two questions, once a kill
+        // line, once one whose name stands before the marker's end.
+        file += kill;
+        AppendAnnouncement(fs, {kill.substr(0, kill.size() - 2)});
+        ask_all("a kill appended");
+        file += "Zyra~6 DESTROYED ~1" + kLongPilot + "\r\n";
+        AppendAnnouncement(fs, {"Zyra~6 DESTROYED ~1" + kLongPilot});
+        ask_all("another appended");
+        // The sysop trims the file, then the game writes again.
+        file = original.substr(original.size() / 3);
+        memory.SetFile("TWOPENG.DAT", testing::Bytes(file.begin(), file.end()));
+        ask_all("trimmed");
+        file += kill + kill;
+        AppendAnnouncement(fs, {kill.substr(0, kill.size() - 2), kill.substr(0, kill.size() - 2)});
+        ask_all("trimmed, then appended");
+      }
+    }
+  }
+}
 
 TEST(AnnouncementPass, ReadsTheFileOnceAndThenOnlyWhatWasAppended) {
   testing::TempDir dir;
@@ -257,6 +344,36 @@ TEST(AnnouncementPass, ReadsTheFileOnceAndThenOnlyWhatWasAppended) {
   EXPECT_EQ(pass.FindFirstName(fs, kQueries[1].text, kQueries[1].names, 0), 1);
   EXPECT_TRUE(pass.Contains(fs, "DESTROYED ~1Vuji Faevvus", old_news.size()));
   EXPECT_LE(fs.read() - before, 2 * 200 + 32 + 2 * 200);
+}
+
+TEST(AnnouncementPass, ReadsOnlyWhatFollowsTheLowestMarker) {
+  testing::TempDir dir;
+  const std::string old_news = std::string(100000, 'x') + "\r\n";
+  const std::string kill = "Kel~6 DESTROYED ~1Vuji Faevvus";
+  dir.Write("TWOPENG.DAT", old_news + "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n");
+  auto real = NewDirectoryFileSystem(dir.path());
+  CountingFileSystem fs(*real);
+  AnnouncementPass pass;
+  for (uint64_t marker : {old_news.size() + 900, old_news.size()}) {
+    pass.Add("~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, marker);
+  }
+  EXPECT_EQ(pass.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"},
+                               old_news.size()), 1);
+  AppendAnnouncement(fs, {kill});
+  EXPECT_EQ(pass.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"},
+                               old_news.size() + 10), 0);
+  EXPECT_LE(fs.read(), 4 * 200 + 2 * kill.size());
+
+  // A marker past the end (the file was trimmed): one reading of the whole
+  // file answers every question.
+  AnnouncementPass trimmed;
+  trimmed.Add("~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, 1 << 20);
+  const uint64_t before = fs.read();
+  for (int ask = 0; ask < 3; ++ask) {
+    EXPECT_EQ(trimmed.FindFirstName(fs, "~6 DESTROYED ~1Vuji Faevvus", {"Kel", "Zyra"}, 1 << 20),
+              0);
+  }
+  EXPECT_LE(fs.read() - before, AnnouncementFileLength(fs) + 4 * 200);
 }
 
 TEST(AnnouncementPass, AFileReplacedOrTrimmedIsReadAgainWhole) {

@@ -67,10 +67,12 @@ struct MissionRecord {
   bool operator==(const MissionRecord&) const = default;
 };
 
-// The creation marker: in every mission the generator creates, the spare
-// bytes hold the length of the announcement file when the creation began
-// (unsigned 32-bit), so that a kill line older than the mission never
-// completes it. 0, as in missions the editor makes, means the whole file.
+// The creation marker: in every mission the generator creates, and in every
+// slot the editor makes active, the spare bytes hold the length of the
+// announcement file when the mission began (unsigned 32-bit), so that a kill
+// line older than the mission never completes it, and so that a run reads
+// only what follows the oldest marker. 0, as in missions made before there
+// were markers, means the whole file.
 uint32_t CreationMarker(const MissionRecord& record);
 // Stores the length; 0 for a file of 4 GiB or longer.
 void SetCreationMarker(MissionRecord& record, uint64_t announcement_length);

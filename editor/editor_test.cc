@@ -422,6 +422,45 @@ TEST_F(EditorTest, CommandsChangeTheSlotInTheFile) {
   }
 }
 
+// A slot the sysop makes active is a mission begun then: its spare bytes get
+// the length of the announcement file (0 when there is none), as a mission
+// the generator creates does. A slot active already keeps its marker, and a
+// change not written (refused, or no change) writes none.
+TEST_F(EditorTest, ASlotMadeActiveGetsTheAnnouncementFileLength) {
+  const std::string news = "Kel~6 DESTROYED ~1Vuji Faevvus\r\nOld news\r\n";
+  MissionRecord marked = Mission(1, 1, NameTarget("Captain Zyrk"));
+  SetCreationMarker(marked, 7);
+  MissionRecord junk = BlankMissionRecord(0);
+  junk.spare = {1, 2, 3, 4};  // a blank slot with other bytes there
+  const struct {
+    const char* name;
+    bool file;
+    MissionRecord before;
+    std::string keys;
+    uint32_t marker;
+  } cases[] = {
+      {"T S on a blank slot", true, BlankMissionRecord(0), "ts", uint32_t(news.size())},
+      {"T R on a blank slot", true, BlankMissionRecord(0), "tr", uint32_t(news.size())},
+      {"T S, no announcement file", false, BlankMissionRecord(0), "ts", 0},
+      {"T S over other spare bytes", true, junk, "ts", uint32_t(news.size())},
+      {"an active slot changed", true, marked, "x1\r", 7},
+      {"an active slot given another type", true, marked, "tr", 7},
+      {"T other key on a blank slot", true, junk, "tx", 0x04030201},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file) dir_.Write("TwOpenG.Dat", news);
+    if (!c.file && !files_->Find("TWOPENG.DAT").empty()) files_->Remove("TWOPENG.DAT");
+    dir_.Write("MISSIONS.DAT", MissionFile({{3, c.before}}));
+    Run("e3\r" + c.keys);
+    const MissionRecord after = ReadMissionRecord(*files_->OpenForReading("MISSIONS.DAT"), 3);
+    EXPECT_EQ(CreationMarker(after), c.marker) << Hex(SlotBytes(3));
+    if (c.file) {
+      EXPECT_EQ(dir_.Read("TwOpenG.Dat"), Bytes(news.begin(), news.end()));
+    }
+  }
+}
+
 TEST_F(EditorTest, SlotNumbersWrapAround) {
   dir_.Write("MISSIONS.DAT", MissionFile({}));
   const struct {

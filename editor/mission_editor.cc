@@ -2,6 +2,7 @@
 // changed by single-key commands.
 #include <string>
 
+#include "common/announcements.h"
 #include "common/host_files.h"
 #include "common/mission_kinds.h"
 #include "editor/editor.h"
@@ -267,7 +268,13 @@ void Command(EditorRun& run, uint8_t key, int& slot, bool& leave, const RecordBy
     default:
       break;
   }
-  if (changed) WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
+  if (!changed) return;
+  if (DecodeMissionRecord(shown).missionType == kInactive && run.working.missionType != kInactive) {
+    // A mission begins now, as one the generator creates: only kill lines
+    // the game writes from here on count for it.
+    SetCreationMarker(run.working, AnnouncementFileLength(run.platform.files));
+  }
+  WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
 }
 
 }  // namespace

@@ -204,19 +204,21 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
     const MissionKind& kind = KindOf(mission);
     const int r = mission.recipient;
     const int s = TargetSector(mission);
+    // Only what the game wrote since the mission began counts.
+    const uint64_t from = CreationMarker(mission);
     switch (kind.completion) {
       case Completion::kPilotKilled:
         if (r == 0) {
           if (everyone.empty()) break;
-          pass.Add(PublicKillText(mission), {""});
-          pass.Add(DestroyedShipText("", TargetName(mission)), everyone);
+          pass.Add(PublicKillText(mission), {""}, from);
+          pass.Add(DestroyedShipText("", TargetName(mission)), everyone, from);
         } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
-          pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""});
+          pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""}, from);
         }
         break;
       case Completion::kPortKilled:
         if (s >= kind.firstSector && s <= kind.lastSector) {
-          pass.Add(PortKillText(twdata, mission), {""});
+          pass.Add(PortKillText(twdata, mission), {""}, from);
         }
         break;
       default:

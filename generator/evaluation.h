@@ -38,7 +38,9 @@ void EvaluateMission(GeneratorRun& run, int slot, const MissionRecord& mission);
 
 // Adds to the run's announcement pass every search that the evaluation of the
 // active slots will make, so that one pass through TWOPENG.DAT answers them
-// all. Called before the slot loop; what it leaves out is searched alone.
+// all, from the lowest creation marker among them: the pass reads only what
+// the game wrote since the oldest of those missions began. Called before the
+// slot loop; what it leaves out is searched alone.
 void PrepareAnnouncementSearches(GeneratorRun& run);
 
 }  // namespace corvane

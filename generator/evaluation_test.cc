@@ -779,6 +779,74 @@ TEST_F(EvaluationTest, OnlyAKillAfterTheCreationMarkerCompletes) {
   }
 }
 
+// A file system whose TWOPENG.DAT cannot be read before `from`.
+class ReadableFrom : public testing::ForwardingFileSystem {
+ public:
+  ReadableFrom(FileSystem& base, uint64_t from) : ForwardingFileSystem(base), from_(from) {}
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    std::unique_ptr<File> file = ForwardingFileSystem::OpenForReading(name);
+    if (!SameNameIgnoringCase(name, "TWOPENG.DAT")) return file;
+    return std::make_unique<Guarded>(std::move(file), from_);
+  }
+
+ private:
+  class Guarded : public File {
+   public:
+    Guarded(std::unique_ptr<File> file, uint64_t from) : file_(std::move(file)), from_(from) {}
+    size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+      Check(offset);
+      return file_->Read(offset, out);
+    }
+    InPlace ScanInPlace(uint64_t offset, size_t size,
+                        const std::function<void(std::string_view)>& scan) override {
+      Check(offset);
+      return file_->ScanInPlace(offset, size, scan);
+    }
+    void Write(uint64_t offset, std::span<const uint8_t> data) override {
+      file_->Write(offset, data);
+    }
+    uint64_t Size() override { return file_->Size(); }
+    void Sync() override { file_->Sync(); }
+    void Close() override { file_->Close(); }
+    const std::string& name() const override { return file_->name(); }
+
+   private:
+    void Check(uint64_t offset) const {
+      if (offset < from_) throw Error(ErrorKind::kIo, "read at " + std::to_string(offset));
+    }
+    std::unique_ptr<File> file_;
+    uint64_t from_;
+  };
+  uint64_t from_;
+};
+
+// The run's pass reads TWOPENG.DAT only from the oldest creation marker of
+// the run's missions (less the few bytes that names before a place take),
+// however long the file was before it.
+TEST_F(EvaluationTest, TheRunReadsOnlyWhatFollowsTheOldestMarker) {
+  const std::string old(20000, '-');
+  const std::string kill = "Kel~6 DESTROYED ~1Axia Najapi\r\n";
+  for (uint8_t recipient : {3, 0}) {
+    SCOPED_TRACE(recipient);
+    MissionRecord mission = Mission(1, kAlien, recipient, kAxia);
+    const uint64_t marker = kOldNews.size() + old.size();
+    SetCreationMarker(mission, marker);
+    MakeGame(mission, {.news = (old + "x\r\n" + kill).c_str()});
+    ReadableFrom guarded(*files, marker - 100);
+    GeneratorPlatform guarded_platform{guarded, screen, clock, random, events};
+    GeneratorRun r(guarded_platform);
+    r.files = OpenGameFiles(guarded);
+    r.parameters = ReadParameterRecord(*r.files.missions);
+    ReadActivePlayers(r);
+    PrepareAnnouncementSearches(r);
+    ASSERT_NO_THROW(EvaluateMission(r, kSlot, ReadMissionRecord(*r.files.missions, kSlot)));
+    r.files.Close();
+    EXPECT_EQ(Slot(kSlot), BlankMissionRecord(kGeneratorBlankExperience));
+    ExpectStanding(3, {static_cast<int16_t>(kKel.experience + 250),
+                       static_cast<int16_t>(kKel.alignment + 40), kKel.credits + 55000});
+  }
+}
+
 // A run's own lines are read by the searches of the slots after them: here a
 // failed planet rescue names a planet whose name reads as a kill.
 TEST_F(EvaluationTest, ALaterSlotFindsTheRunsOwnAnnouncement) {

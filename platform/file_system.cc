@@ -20,6 +20,10 @@ uint64_t File::Append(std::span<const uint8_t> data) {
   return at;
 }
 
+InPlace File::ScanInPlace(uint64_t, size_t, const std::function<void(std::string_view)>&) {
+  return InPlace::kNotAvailable;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -2,13 +2,17 @@
 // positioned access without a shared file position.
 #include <errno.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -17,6 +21,43 @@ namespace corvane {
 namespace {
 
 std::string Cause() { return std::strerror(errno); }
+
+// A mapping's pages beyond the end of a file that was shortened under it
+// raise SIGBUS when touched. While a thread scans a mapping, the signal
+// returns it to where the scan began; any other SIGBUS goes to the handler
+// that was there before, as if this one had never been installed.
+thread_local sigjmp_buf* t_scanning = nullptr;
+struct sigaction g_previous_bus;
+
+void OnBusError(int) {
+  if (t_scanning != nullptr) siglongjmp(*t_scanning, 1);
+  // Not ours: the access that raised it raises it again, under the handler
+  // that was there before.
+  sigaction(SIGBUS, &g_previous_bus, nullptr);
+}
+
+void CatchBusErrors() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_handler = OnBusError;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previous_bus);
+  });
+}
+
+// Calls scan(bytes), and returns false instead when a SIGBUS stops it.
+bool ScanGuarded(std::string_view bytes,
+                 const std::function<void(std::string_view)>& scan) {
+  sigjmp_buf jump;
+  struct Done {
+    ~Done() { t_scanning = nullptr; }
+  } done;
+  if (sigsetjmp(jump, 1) != 0) return false;
+  t_scanning = &jump;
+  scan(bytes);
+  return true;
+}
 
 class PosixFile : public File {
  public:
@@ -61,6 +102,29 @@ class PosixFile : public File {
       }
       done += static_cast<size_t>(n);
     }
+  }
+
+  InPlace ScanInPlace(uint64_t offset, size_t size,
+                      const std::function<void(std::string_view)>& scan) override {
+    // A file shortened after this is told by SIGBUS.
+    if (offset + size > Size()) return InPlace::kShrank;
+    if (size == 0) {
+      scan({});
+      return InPlace::kScanned;
+    }
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset - offset % page;
+    const size_t length = static_cast<size_t>(offset - start) + size;
+    CatchBusErrors();
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+    if (map == MAP_FAILED) return InPlace::kNotAvailable;
+    struct Unmap {
+      void* map;
+      size_t length;
+      ~Unmap() { ::munmap(map, length); }
+    } unmap{map, length};
+    const std::string_view bytes(static_cast<const char*>(map) + (offset - start), size);
+    return ScanGuarded(bytes, scan) ? InPlace::kScanned : InPlace::kShrank;
   }
 
   uint64_t Size() override {

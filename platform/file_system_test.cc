@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 #include <system_error>
 
 #include "platform/error.h"
@@ -87,6 +89,52 @@ TEST(FileSystem, PositionedReadsAndWrites) {
   const uint8_t data[] = {7, 8};
   file->Write(6, data);
   EXPECT_EQ(dir.Read("F.DAT"), Bytes({1, 2, 3, 4, 0, 0, 7, 8}));
+}
+
+// A range of a real file seen in place where the system allows it (not on
+// Windows, whose mapping would keep the game from shortening the file), and
+// a file shortened under the scan told, not fatal.
+TEST(FileSystem, ScanInPlaceSeesTheBytesWhereTheyStand) {
+  testing::TempDir dir;
+  Bytes bytes(3 * 4096 + 10);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  dir.Write("TWOPENG.DAT", bytes);
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenForReading("twopeng.dat");
+#ifdef _WIN32
+  const InPlace in_place = InPlace::kNotAvailable;
+#else
+  const InPlace in_place = InPlace::kScanned;
+#endif
+  for (const auto& [offset, size] : {std::pair<uint64_t, size_t>{0, bytes.size()},
+                                     {4100, 5000},
+                                     {4096, 1},
+                                     {bytes.size() - 1, 1},
+                                     {bytes.size(), 0}}) {
+    SCOPED_TRACE(offset);
+    std::string seen = "(none)";
+    EXPECT_EQ(file->ScanInPlace(offset, size, [&](std::string_view b) { seen = b; }), in_place);
+    if (in_place == InPlace::kScanned) {
+      EXPECT_EQ(seen, std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + size)));
+    } else {
+      EXPECT_EQ(seen, "(none)");
+    }
+  }
+  if (in_place != InPlace::kScanned) return;
+  EXPECT_EQ(file->ScanInPlace(100, bytes.size(), [](std::string_view) { ADD_FAILURE(); }),
+            InPlace::kShrank);
+  // The game shortens the file while it is scanned: the scan stops where it
+  // stands, and is told.
+  size_t looked = 0;
+  EXPECT_EQ(file->ScanInPlace(0, bytes.size(),
+                              [&](std::string_view b) {
+                                std::filesystem::resize_file(dir.path() + "/TWOPENG.DAT", 100);
+                                for (char c : b) looked += c != 1;
+                              }),
+            InPlace::kShrank);
+  EXPECT_LT(looked, bytes.size());
+  EXPECT_EQ(file->Size(), 100u);
 }
 
 TEST(FileSystem, AnOpenThatFailsNamesTheFileAndTheCause) {

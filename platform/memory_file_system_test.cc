@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/test_support.h"
@@ -75,6 +76,18 @@ TEST(MemoryFileSystem, PositionedReadsAndWrites) {
   EXPECT_EQ(fs.FileBytes("F.DAT").size(), 8u);
   file->Close();
   EXPECT_EQ(KindOf([&] { file->Read(0, buffer); }), ErrorKind::kIo);
+}
+
+TEST(MemoryFileSystem, ScanInPlaceGivesTheFilesBytes) {
+  MemoryFileSystem fs;
+  fs.SetFile("A", Bytes{1, 2, 3, 4, 5});
+  auto file = fs.OpenForReading("a");
+  std::string seen;
+  EXPECT_EQ(file->ScanInPlace(1, 3, [&](std::string_view b) { seen = b; }), InPlace::kScanned);
+  EXPECT_EQ(seen, std::string("\2\3\4"));
+  EXPECT_EQ(file->ScanInPlace(5, 0, [&](std::string_view b) { seen = b; }), InPlace::kScanned);
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(file->ScanInPlace(3, 3, [](std::string_view) { ADD_FAILURE(); }), InPlace::kShrank);
 }
 
 TEST(MemoryFileSystem, AnOpenFileOutlivesItsName) {
