@@ -177,10 +177,10 @@ std::string ReadPlanetName(File& twdata) {
 void WriteFerrengiBlock(File& ferrengi, const FerrengiRecord& record) {
   using namespace ferrengi_field;
   ferrengi.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
-  const int16_t numbers[] = {record.sector,    record.fighters,  0, 0, 0,
-                             record.recipient, record.recipient, record.recipient, 2};
-  for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteBlockInt16(ferrengi, kBlock + 52 + 2 * i, numbers[i]);
+  const int16_t numbers[kNumberCount] = {record.sector,    record.fighters,  0, 0, 0,
+                                         record.recipient, record.recipient, record.recipient, 2};
+  for (size_t i = 0; i < kNumberCount; ++i) {
+    WriteBlockInt16(ferrengi, kNumbers + 2 * i, numbers[i]);
   }
 }
 
@@ -195,11 +195,11 @@ std::string ReadFerrengiName(File& ferrengi) {
 void WriteAlienBlock(File& aliens, const AlienRecord& record) {
   using namespace alien_field;
   aliens.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
-  const int16_t numbers[] = {record.sector, 1, 4, 0, record.fighters, 0, 0, 0, 0};
-  for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteBlockInt16(aliens, kBlock + 52 + 2 * i, numbers[i]);
+  const int16_t numbers[kNumberCount] = {record.sector, 1, 4, 0, record.fighters, 0, 0, 0, 0};
+  for (size_t i = 0; i < kNumberCount; ++i) {
+    WriteBlockInt16(aliens, kNumbers + 2 * i, numbers[i]);
   }
-  aliens.Write(kBlock + 70, record.credits);
+  aliens.Write(kCredits, record.credits);
 }
 
 void ClearAlienBlock(File& aliens) {

@@ -131,8 +131,12 @@ namespace ferrengi_field {
 constexpr uint64_t kBlock = 2800;
 constexpr uint64_t kBlockSize = 70;
 constexpr size_t kNameCapacity = 25;
+constexpr uint64_t kNumbers = kBlock + 2 * (kNameCapacity + 1);  // after the two names
+constexpr size_t kNumberCount = 9;  // int16 each
+static_assert(kNumbers + 2 * kNumberCount == kBlock + kBlockSize);
 constexpr uint64_t kClearFrom = 2815;  // clearing leaves bytes 0-14 and 69
 constexpr uint64_t kClearSize = 54;
+static_assert(kClearFrom + kClearSize + 1 == kBlock + kBlockSize);
 }  // namespace ferrengi_field
 
 struct FerrengiRecord {
@@ -154,6 +158,11 @@ namespace alien_field {
 constexpr uint64_t kBlock = 3800;
 constexpr uint64_t kBlockSize = 76;
 constexpr size_t kNameCapacity = 25;
+constexpr uint64_t kNumbers = kBlock + 2 * (kNameCapacity + 1);  // after the two names
+constexpr size_t kNumberCount = 9;  // int16 each
+constexpr uint64_t kCredits = 3870;  // Real48
+static_assert(kNumbers + 2 * kNumberCount == kCredits);
+static_assert(kCredits + kReal48Size == kBlock + kBlockSize);
 constexpr uint64_t kClearFrom = 3813;  // clearing leaves bytes 0-12
 constexpr uint64_t kClearSize = 63;
 static_assert(kClearFrom + kClearSize == kBlock + kBlockSize);
