@@ -60,7 +60,9 @@ TempDir::~TempDir() {
 void TempDir::Write(const std::string& name, const Bytes& bytes) const {
   std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << "cannot write " << name;
+  // Thrown, not asserted: an assertion here would end only this helper, and
+  // the test would go on without its file.
+  if (!out.good()) throw std::runtime_error("cannot write " + name + " in " + path_);
 }
 
 void TempDir::Write(const std::string& name, const std::string& text) const {
