@@ -20,10 +20,11 @@
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 #include "generator/evaluation.h"
 #include "generator/generator.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {
@@ -197,7 +198,7 @@ void BM_WholeRun(benchmark::State& state) {
   };
   RunBesidePlainRead(state, *game.files, game.size, ready, [&] {
     if (one_pass) {
-      RunGenerator(*run, "");
+      RunGenerator(*run);
       return;
     }
     run->files = OpenGameFiles(*game.files);

@@ -9,7 +9,8 @@
 
 #include "common/announcements.h"
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {

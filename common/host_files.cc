@@ -154,20 +154,6 @@ void WritePlanetWord(File& twdata, uint64_t field, int16_t value) {
   WriteInt16At(twdata, field, value);
 }
 
-void WritePlanetBlock(File& twdata, const PlanetBlock& planet) {
-  using namespace planet_field;
-  WritePlanetNames(twdata, planet.name, planet.ownerName);
-  for (int i = 0; i < 6; ++i) {
-    WritePlanetWord(twdata, kAmount1 + 2 * static_cast<uint64_t>(i), planet.amounts[i]);
-  }
-  WritePlanetWord(twdata, kZeroWord, 0);
-  WritePlanetWord(twdata, kTypeCode, planet.typeCode);
-  WritePlanetWord(twdata, kAmount7, planet.amounts[6]);
-  WritePlanetWord(twdata, kLevel, planet.level);
-  WritePlanetWord(twdata, kSector, planet.sector);
-  WritePlanetWord(twdata, kPlayer, planet.player);
-}
-
 int16_t ReadPlanetSector(File& twdata) { return ReadInt16At(twdata, planet_field::kSector); }
 
 std::string ReadPlanetName(File& twdata) {

@@ -101,24 +101,10 @@ static_assert(kPlayer + 2 == kBlock + kBlockSize);
 // planet block, the last block of the game's that it reads and writes whole.
 constexpr uint64_t kTwDataMinimumLength = planet_field::kBlock + planet_field::kBlockSize;
 
-struct PlanetBlock {
-  std::string name;
-  std::string ownerName;
-  int16_t amounts[7] = {};  // planetAmount1 to planetAmount7
-  int16_t typeCode = 0;
-  int16_t level = 0;
-  int16_t sector = 0;
-  int16_t player = 0;
-};
-
-// Writes the fields of the block: the two counted names (zero bytes after
-// each) as one 84-byte write, then each number; the bytes between them keep
-// their values. Error (kInvalid) for a name over 41 characters.
-void WritePlanetBlock(File& twdata, const PlanetBlock& planet);
-
-// The same writes one at a time, for making a planet field by field: the two
-// counted names as one 84-byte write, and one int16 at `field`, one of the
-// number offsets of planet_field above. Error (kInvalid) for a name over 41
+// The writes of a planet, one at a time, for making it field by field: the
+// two counted names (zero bytes after each) as one 84-byte write, and one
+// int16 at `field`, one of the number offsets of planet_field above; the
+// bytes between them keep their values. Error (kInvalid) for a name over 41
 // characters.
 void WritePlanetNames(File& twdata, const std::string& name, const std::string& owner_name);
 void WritePlanetWord(File& twdata, uint64_t field, int16_t value);

@@ -12,7 +12,7 @@
 
 #include "common/journal.h"
 #include "platform/error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

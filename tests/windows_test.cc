@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Test implementations of the seams.
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +65,23 @@ void TempDir::Write(const std::string& name, const Bytes& bytes) const {
   if (!out.good()) throw std::runtime_error("cannot write " + name + " in " + path_);
 }
 
-void TempDir::Write(const std::string& name, const std::string& text) const {
-  Write(name, Bytes(text.begin(), text.end()));
-}
-
 Bytes TempDir::Read(const std::string& name) const {
   std::ifstream in(path_ + "/" + name, std::ios::binary);
   EXPECT_TRUE(in.good()) << name << " is missing";
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string TempDir::ReadText(const std::string& name) const {
+std::string TestDirectory::ReadText(const std::string& name) const {
   const Bytes bytes = Read(name);
   return std::string(bytes.begin(), bytes.end());
 }
+
+FileSystem& TempDir::files() {
+  if (!files_) files_ = NewDirectoryFileSystem(path_);
+  return *files_;
+}
+
+void TempDir::Remove(const std::string& name) const { std::filesystem::remove(path_ + "/" + name); }
 
 bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(path_ + "/" + name);
@@ -99,6 +102,29 @@ bool TempDir::TellsCaseApart() const {
   const bool apart = !std::filesystem::exists(path_ + "/CASE.PROBE");
   std::filesystem::remove(probe);
   return apart;
+}
+
+MemoryDir::MemoryDir() : files_(std::make_unique<MemoryFileSystem>()) {}
+MemoryDir::~MemoryDir() = default;
+
+FileSystem& MemoryDir::files() { return *files_; }
+
+void MemoryDir::Write(const std::string& name, const Bytes& bytes) const {
+  files_->SetFile(name, bytes);
+}
+
+Bytes MemoryDir::Read(const std::string& name) const {
+  const std::shared_ptr<MemoryFileSystem::Node> node = files_->NodeOf(name);
+  EXPECT_TRUE(node) << name << " is missing";
+  return node ? node->bytes : Bytes{};
+}
+
+bool MemoryDir::Exists(const std::string& name) const { return files_->NodeOf(name) != nullptr; }
+
+std::vector<std::string> MemoryDir::Names() const { return files_->Names(); }
+
+void MemoryDir::Remove(const std::string& name) const {
+  if (Exists(name)) files_->Remove(name);
 }
 
 void FaultyFileSystem::Plan::Check(Fault kind, const std::string& file_name) {
