@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "common/host_files.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
 
@@ -165,7 +166,7 @@ TEST(WindowsFiles, TheLockHoldsBetweenTwoProcesses) {
 
 TEST(WindowsConsole, OutputIntoAFileHasNoEscapeSequences) {
   testing::TempDir dir;
-  dir.Write("TWDATA.DAT", testing::Bytes(400, 0));
+  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
   EXPECT_EQ(RunRedirected(dir, std::string(MISSIONS_PROGRAM) + " FORCE", "none.in"), 0)
       << dir.ReadText("run.err");
   const std::string out = dir.ReadText("run.out");
