@@ -26,10 +26,11 @@
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 #include "generator/evaluation.h"
 #include "generator/generator.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {

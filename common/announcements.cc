@@ -106,30 +106,6 @@ bool FindAnnouncement(FileSystem& files, std::string_view text, size_t context,
   return stopped;
 }
 
-bool ContainsAnnouncement(FileSystem& files, std::string_view text, size_t block_size,
-                          uint64_t from) {
-  if (!text.empty()) {
-    return FindAnnouncement(
-        files, text, 0, [](std::string_view) { return true; }, block_size, from);
-  }
-  // An empty text is found in every line that is not empty.
-  std::unique_ptr<File> file = OpenForSearch(files);
-  if (file == nullptr) return false;
-  const uint64_t size = file->Size();
-  std::vector<char> block(block_size);
-  bool found = false;
-  for (uint64_t offset = SearchStart(from, size); !found && offset < size;) {
-    const size_t got = ReadAt(*file, offset, block.data(),
-                              static_cast<size_t>(std::min<uint64_t>(block.size(), size - offset)));
-    if (got == 0) break;
-    found = std::any_of(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
-                        [](char c) { return c != '\r' && c != '\n'; });
-    offset += got;
-  }
-  file->Close();
-  return found;
-}
-
 uint64_t AnnouncementFileLength(FileSystem& files) {
   std::unique_ptr<File> file = OpenForSearch(files);
   if (file == nullptr) return 0;

@@ -31,11 +31,6 @@ constexpr size_t kAnnouncementBlockSize = 128 << 10;
 // than `from` (the game trimmed it), the whole file is searched. A text or a
 // name holding CR or LF can never stand within a line, so it is never found.
 
-// True when some line of the file holds `text` byte for byte; an empty text
-// is held by every line that is not empty.
-bool ContainsAnnouncement(FileSystem& files, std::string_view text,
-                          size_t block_size = kAnnouncementBlockSize, uint64_t from = 0);
-
 // Calls `found` for each place where `text` (not empty) stands in the file, in
 // the order of the file, with the up to `context` bytes that stand before that
 // place, until `found` returns true. Returns whether it did.

@@ -9,8 +9,9 @@
 
 #include "common/announcements.h"
 #include "platform/error.h"
-#include "platform/memory_file_system.h"
-#include "platform/test_support.h"
+#include "testing/game_files.h"
+#include "testing/memory_file_system.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/day_number.h"
 #include "platform/error.h"
 #include "common/real48.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

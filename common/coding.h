@@ -5,6 +5,7 @@
 #define CORVANE_COMMON_CODING_H_
 
 #include <cstdint>
+#include <vector>
 
 namespace corvane {
 
@@ -47,6 +48,15 @@ inline uint64_t GetFixed(const uint8_t* p) {
   uint64_t value = 0;
   for (int i = 0; i < Width; ++i) value |= uint64_t{p[i]} << (8 * i);
   return value;
+}
+
+// Appends `value` as `Width` bytes to `out`, for layouts written front to
+// back.
+template <int Width>
+inline void AppendFixed(std::vector<uint8_t>& out, uint64_t value) {
+  const size_t at = out.size();
+  out.resize(at + Width);
+  PutFixed<Width>(&out[at], value);
 }
 
 }  // namespace corvane

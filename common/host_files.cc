@@ -154,20 +154,6 @@ void WritePlanetWord(File& twdata, uint64_t field, int16_t value) {
   WriteInt16At(twdata, field, value);
 }
 
-void WritePlanetBlock(File& twdata, const PlanetBlock& planet) {
-  using namespace planet_field;
-  WritePlanetNames(twdata, planet.name, planet.ownerName);
-  for (int i = 0; i < 6; ++i) {
-    WritePlanetWord(twdata, kAmount1 + 2 * static_cast<uint64_t>(i), planet.amounts[i]);
-  }
-  WritePlanetWord(twdata, kZeroWord, 0);
-  WritePlanetWord(twdata, kTypeCode, planet.typeCode);
-  WritePlanetWord(twdata, kAmount7, planet.amounts[6]);
-  WritePlanetWord(twdata, kLevel, planet.level);
-  WritePlanetWord(twdata, kSector, planet.sector);
-  WritePlanetWord(twdata, kPlayer, planet.player);
-}
-
 int16_t ReadPlanetSector(File& twdata) { return ReadInt16At(twdata, planet_field::kSector); }
 
 std::string ReadPlanetName(File& twdata) {
@@ -177,10 +163,10 @@ std::string ReadPlanetName(File& twdata) {
 void WriteFerrengiBlock(File& ferrengi, const FerrengiRecord& record) {
   using namespace ferrengi_field;
   ferrengi.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
-  const int16_t numbers[] = {record.sector,    record.fighters,  0, 0, 0,
-                             record.recipient, record.recipient, record.recipient, 2};
-  for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteBlockInt16(ferrengi, kBlock + 52 + 2 * i, numbers[i]);
+  const int16_t numbers[kNumberCount] = {record.sector,    record.fighters,  0, 0, 0,
+                                         record.recipient, record.recipient, record.recipient, 2};
+  for (size_t i = 0; i < kNumberCount; ++i) {
+    WriteBlockInt16(ferrengi, kNumbers + 2 * i, numbers[i]);
   }
 }
 
@@ -195,11 +181,11 @@ std::string ReadFerrengiName(File& ferrengi) {
 void WriteAlienBlock(File& aliens, const AlienRecord& record) {
   using namespace alien_field;
   aliens.Write(kBlock, TwoNames(record.name, record.secondName, kNameCapacity));
-  const int16_t numbers[] = {record.sector, 1, 4, 0, record.fighters, 0, 0, 0, 0};
-  for (size_t i = 0; i < std::size(numbers); ++i) {
-    WriteBlockInt16(aliens, kBlock + 52 + 2 * i, numbers[i]);
+  const int16_t numbers[kNumberCount] = {record.sector, 1, 4, 0, record.fighters, 0, 0, 0, 0};
+  for (size_t i = 0; i < kNumberCount; ++i) {
+    WriteBlockInt16(aliens, kNumbers + 2 * i, numbers[i]);
   }
-  aliens.Write(kBlock + 70, record.credits);
+  aliens.Write(kCredits, record.credits);
 }
 
 void ClearAlienBlock(File& aliens) {

@@ -101,24 +101,10 @@ static_assert(kPlayer + 2 == kBlock + kBlockSize);
 // planet block, the last block of the game's that it reads and writes whole.
 constexpr uint64_t kTwDataMinimumLength = planet_field::kBlock + planet_field::kBlockSize;
 
-struct PlanetBlock {
-  std::string name;
-  std::string ownerName;
-  int16_t amounts[7] = {};  // planetAmount1 to planetAmount7
-  int16_t typeCode = 0;
-  int16_t level = 0;
-  int16_t sector = 0;
-  int16_t player = 0;
-};
-
-// Writes the fields of the block: the two counted names (zero bytes after
-// each) as one 84-byte write, then each number; the bytes between them keep
-// their values. Error (kInvalid) for a name over 41 characters.
-void WritePlanetBlock(File& twdata, const PlanetBlock& planet);
-
-// The same writes one at a time, for making a planet field by field: the two
-// counted names as one 84-byte write, and one int16 at `field`, one of the
-// number offsets of planet_field above. Error (kInvalid) for a name over 41
+// The writes of a planet, one at a time, for making it field by field: the
+// two counted names (zero bytes after each) as one 84-byte write, and one
+// int16 at `field`, one of the number offsets of planet_field above; the
+// bytes between them keep their values. Error (kInvalid) for a name over 41
 // characters.
 void WritePlanetNames(File& twdata, const std::string& name, const std::string& owner_name);
 void WritePlanetWord(File& twdata, uint64_t field, int16_t value);
@@ -131,8 +117,12 @@ namespace ferrengi_field {
 constexpr uint64_t kBlock = 2800;
 constexpr uint64_t kBlockSize = 70;
 constexpr size_t kNameCapacity = 25;
+constexpr uint64_t kNumbers = kBlock + 2 * (kNameCapacity + 1);  // after the two names
+constexpr size_t kNumberCount = 9;  // int16 each
+static_assert(kNumbers + 2 * kNumberCount == kBlock + kBlockSize);
 constexpr uint64_t kClearFrom = 2815;  // clearing leaves bytes 0-14 and 69
 constexpr uint64_t kClearSize = 54;
+static_assert(kClearFrom + kClearSize + 1 == kBlock + kBlockSize);
 }  // namespace ferrengi_field
 
 struct FerrengiRecord {
@@ -154,6 +144,11 @@ namespace alien_field {
 constexpr uint64_t kBlock = 3800;
 constexpr uint64_t kBlockSize = 76;
 constexpr size_t kNameCapacity = 25;
+constexpr uint64_t kNumbers = kBlock + 2 * (kNameCapacity + 1);  // after the two names
+constexpr size_t kNumberCount = 9;  // int16 each
+constexpr uint64_t kCredits = 3870;  // Real48
+static_assert(kNumbers + 2 * kNumberCount == kCredits);
+static_assert(kCredits + kReal48Size == kBlock + kBlockSize);
 constexpr uint64_t kClearFrom = 3813;  // clearing leaves bytes 0-12
 constexpr uint64_t kClearSize = 63;
 static_assert(kClearFrom + kClearSize == kBlock + kBlockSize);

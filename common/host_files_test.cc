@@ -7,7 +7,8 @@
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {
@@ -22,7 +23,7 @@ class HostFileTest : public ::testing::Test {
     pattern_.resize(kSize);
     for (size_t i = 0; i < kSize; ++i) pattern_[i] = static_cast<uint8_t>(0xA5 ^ (i * 7));
     dir_.Write("TWDATA.DAT", pattern_);
-    fs_ = NewDirectoryFileSystem(dir_.path());
+    fs_ = &dir_.files();
     file_ = fs_->OpenOrCreate("TWData.Dat");
   }
   // The offsets whose bytes differ from the pattern.
@@ -45,9 +46,9 @@ class HostFileTest : public ::testing::Test {
     return r;
   }
 
-  testing::TempDir dir_;
+  testing::MemoryDir dir_;
   Bytes pattern_;
-  std::unique_ptr<FileSystem> fs_;
+  FileSystem* fs_;
   std::unique_ptr<File> file_;
 };
 
@@ -145,11 +146,11 @@ TEST_F(HostFileTest, PlanetBlockLeavesItsGapsAlone) {
 }
 
 TEST(HostBlocks, FerrengiAndAlienBlocksAndTheirClearing) {
-  testing::TempDir dir;
+  testing::MemoryDir dir;
   Bytes pattern(4000, 0xEE);
   dir.Write("FERRENGI.DAT", pattern);
   dir.Write("ALIENS.DAT", pattern);
-  auto fs = NewDirectoryFileSystem(dir.path());
+  auto fs = &dir.files();
   auto ferrengi = fs->OpenOrCreate("Ferrengi.Dat");
   auto aliens = fs->OpenOrCreate("Aliens.Dat");
 
@@ -201,9 +202,9 @@ TEST(HostBlocks, FerrengiAndAlienBlocksAndTheirClearing) {
 // is refused, naming the file, rather than growing it with made-up bytes.
 // The Ferrengi and alien blocks are written whole even where the file ends.
 TEST(HostBlocks, WritesBeyondTheEndGrowOnlyTheShipFiles) {
-  testing::TempDir dir;
+  testing::MemoryDir dir;
   dir.Write("TWData.Dat", Bytes(51261, 0));
-  auto fs = NewDirectoryFileSystem(dir.path());
+  auto fs = &dir.files();
   auto twdata = fs->OpenExisting("TWData.Dat");
   WriteSectorFighters(*twdata, 254, 77);
   try {

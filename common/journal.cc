@@ -23,10 +23,14 @@ using Bytes = std::vector<uint8_t>;
 // per step.
 namespace layout {
 constexpr std::array<uint8_t, 8> kMagic = {'C', 'V', 'J', 'O', 'U', 'R', 'N', '1'};
-constexpr uint64_t kBodyLength = 8;  // 4 bytes
-constexpr uint64_t kChecksum = 12;   // 4 bytes: CRC-32 of the body, as zip
+constexpr uint64_t kBodyLength = 8;
+constexpr int kBodyLengthWidth = 4;
+constexpr uint64_t kChecksum = 12;  // CRC-32 of the body, as zip
+constexpr int kChecksumWidth = 4;
 constexpr uint64_t kHeaderSize = 16;
-static_assert(kChecksum + 4 == kHeaderSize);
+static_assert(kMagic.size() == kBodyLength);
+static_assert(kBodyLength + kBodyLengthWidth == kChecksum);
+static_assert(kChecksum + kChecksumWidth == kHeaderSize);
 // The widths of the body's numbers.
 constexpr int kCountWidth = 4;
 constexpr int kKindWidth = 1;
@@ -60,16 +64,9 @@ class Crc32 {
 
 // ---- The bytes ----
 
-template <int Width>
-void Put(Bytes& out, uint64_t value) {
-  const size_t at = out.size();
-  out.resize(at + Width);
-  PutFixed<Width>(&out[at], value);
-}
-
 template <int Width, class Range>
 void PutRun(Bytes& out, const Range& bytes) {
-  Put<Width>(out, bytes.size());
+  AppendFixed<Width>(out, bytes.size());
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -143,7 +140,7 @@ std::optional<Layout> WholeJournal(const Reader::Source& source, uint64_t size) 
   std::array<uint8_t, kHeaderSize> header;
   source(0, header);
   if (!std::equal(kMagic.begin(), kMagic.end(), header.begin())) return std::nullopt;
-  const uint64_t length = GetFixed<4>(&header[kBodyLength]);
+  const uint64_t length = GetFixed<kBodyLengthWidth>(&header[kBodyLength]);
   if (length < kCountWidth || size - kHeaderSize < length) return std::nullopt;
   Crc32 crc;
   Bytes block(kBlockSize);
@@ -152,7 +149,7 @@ std::optional<Layout> WholeJournal(const Reader::Source& source, uint64_t size) 
     source(kHeaderSize + at, std::span(block).first(n));
     crc.Add(std::span(block).first(n));
   }
-  if (crc.value() != GetFixed<4>(&header[kChecksum])) return std::nullopt;
+  if (crc.value() != GetFixed<kChecksumWidth>(&header[kChecksum])) return std::nullopt;
   std::array<uint8_t, kCountWidth> count;
   source(kHeaderSize, count);
   Layout whole{GetFixed<kCountWidth>(count.data()), kHeaderSize + length};
@@ -316,7 +313,7 @@ size_t HeldFrom(File& file, uint64_t from, const Bytes& bytes) {
 // or rename, before which everything is flushed.
 class Applier {
  public:
-  Applier(FileSystem& files, const Report& report) : files_(files), report_(report) {}
+  Applier(FileSystem& files, const NoteSink& report) : files_(files), report_(report) {}
 
   // The file of that name, opened for reading and writing at the first ask;
   // nullptr when none matches.
@@ -463,7 +460,7 @@ class Applier {
   }
 
   FileSystem& files_;
-  const Report& report_;
+  const NoteSink& report_;
   std::map<std::string, std::unique_ptr<File>> open_;
 };
 
@@ -476,7 +473,7 @@ void DeleteJournal(FileSystem& files, std::unique_ptr<File> journal) {
 }
 
 void SetAside(FileSystem& files, const std::string& name, const std::string& why,
-              const Report& report) {
+              const NoteSink& report) {
   // The older one goes first: a directory cannot be renamed over a file.
   if (const std::string older = files.Find(kRefusedJournalFileName); !older.empty()) {
     files.Remove(older);
@@ -560,22 +557,23 @@ std::string ChangedSince(FileSystem& files, Applier& applier, CopyOnWriteFileSys
 std::vector<uint8_t> EncodeJournal(const std::vector<ChangeStep>& steps) {
   using namespace layout;
   Bytes body;
-  Put<kCountWidth>(body, steps.size());
+  AppendFixed<kCountWidth>(body, steps.size());
   for (const ChangeStep& step : steps) {
-    Put<kKindWidth>(body, step.kind);
+    AppendFixed<kKindWidth>(body, step.kind);
     PutRun<kNameWidth>(body, step.name);
     PutRun<kNameWidth>(body, step.to);
-    Put<kOffsetWidth>(body, step.offset);
+    AppendFixed<kOffsetWidth>(body, step.offset);
     PutRun<kRunWidth>(body, step.before);
     PutRun<kRunWidth>(body, step.after);
   }
   Crc32 crc;
   crc.Add(body);
-  Bytes out(kMagic.begin(), kMagic.end());
-  Put<4>(out, body.size());
-  Put<4>(out, crc.value());
-  out.insert(out.end(), body.begin(), body.end());
-  out.resize(out.size() + steps.size(), 0);  // progress: nothing done yet
+  // The header, the body, and the progress bytes: nothing done yet.
+  Bytes out(kHeaderSize + body.size() + steps.size(), 0);
+  std::copy(kMagic.begin(), kMagic.end(), out.begin());
+  PutFixed<kBodyLengthWidth>(&out[kBodyLength], body.size());
+  PutFixed<kChecksumWidth>(&out[kChecksum], crc.value());
+  std::copy(body.begin(), body.end(), out.begin() + kHeaderSize);
   return out;
 }
 
@@ -619,7 +617,7 @@ std::string StepProblem(const ChangeStep& step) {
 }
 
 CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock& lock,
-                        const Report& report) {
+                        const NoteSink& report) {
   std::vector<ChangeStep> steps = view.Changes();
   if (steps.empty()) return {};
   view.CloseDirectoryFiles();
@@ -700,7 +698,7 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
   return {};
 }
 
-void FinishJournal(FileSystem& files, const Report& report) {
+void FinishJournal(FileSystem& files, const NoteSink& report) {
   const std::string name = files.Find(kJournalFileName);
   if (name.empty()) return;
   std::unique_ptr<File> journal;

@@ -35,7 +35,7 @@ inline constexpr uint64_t kJournalLimit = uint64_t{16} << 20;
 
 // Receives one line for the sysop's log: a range left alone, a journal
 // finished, discarded or set aside, a run made again.
-using Report = std::function<void(const std::string&)>;
+using NoteSink = std::function<void(const std::string&)>;
 
 // The journal's bytes for these steps, every step marked as not yet done.
 std::vector<uint8_t> EncodeJournal(const std::vector<ChangeStep>& steps);
@@ -71,7 +71,7 @@ struct CommitResult {
 // write a changed range between the check and the change, the changes
 // already made are undone. Writes nothing when the view changed nothing.
 CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock& lock,
-                        const Report& report);
+                        const NoteSink& report);
 
 // Finishes the journal a stopped run left in `files`, if there is one, or
 // discards it when it was written only in part, or sets it aside as
@@ -82,7 +82,7 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
 // since is left alone and reported; an append of which the file holds a part
 // is completed, and one found whole at or after the length it was made at is
 // not made again. Reads the journal in bounded memory.
-void FinishJournal(FileSystem& files, const Report& report);
+void FinishJournal(FileSystem& files, const NoteSink& report);
 
 }  // namespace corvane
 

@@ -15,7 +15,7 @@
 #include "common/subspace.h"
 #include "platform/copy_on_write_file_system.h"
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

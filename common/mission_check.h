@@ -1,7 +1,8 @@
 // Whether an active mission record can be evaluated as its kind says, from
-// the record alone: when its time is up, the records evaluation ends as
-// invalid data, and those that can never complete. The editor can leave any
-// of these in a slot; evaluation and corvane-show's report both ask here.
+// the record, the day and whether its recipient plays (not from what became
+// of its target): when its time is up, the records evaluation ends as invalid
+// data, and those that can never complete. The editor can leave any of these
+// in a slot; evaluation and corvane-show's report both ask here.
 #ifndef CORVANE_COMMON_MISSION_CHECK_H_
 #define CORVANE_COMMON_MISSION_CHECK_H_
 

@@ -3,7 +3,7 @@
 
 #include "platform/error.h"
 #include "common/mission_file.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {
@@ -89,8 +89,8 @@ TEST(ParameterRecord, DefaultsAndOddOffset) {
 }
 
 TEST(MissionFile, NewFileHasBlankSlotsAndDefaults) {
-  testing::TempDir dir;
-  auto fs = NewDirectoryFileSystem(dir.path());
+  testing::MemoryDir dir;
+  auto fs = &dir.files();
   {
     auto file = fs->OpenOrCreate("Missions.Dat");
     EXPECT_EQ(FillNewMissionFile(*file, kEditorBlankExperience), DefaultParameterRecord());
@@ -107,9 +107,9 @@ TEST(MissionFile, NewFileHasBlankSlotsAndDefaults) {
 }
 
 TEST(MissionFile, ShortRecordIsAnError) {
-  testing::TempDir dir;
+  testing::MemoryDir dir;
   dir.Write("Missions.Dat", Bytes(3059, 0));
-  auto fs = NewDirectoryFileSystem(dir.path());
+  auto fs = &dir.files();
   auto file = fs->OpenOrCreate("Missions.Dat");
   EXPECT_NO_THROW(ReadMissionRecord(*file, 50));
   try {

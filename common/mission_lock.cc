@@ -6,13 +6,12 @@
 
 namespace corvane {
 
-LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting,
-                            double patience) {
+LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting) {
   LockWait wait;
   wait.lock = files.TryLock(kLockFileName);
   if (wait.lock) return wait;
   waiting();
-  const int tries = static_cast<int>(patience / kLockRetrySeconds + 0.5);
+  const int tries = static_cast<int>(kLockPatienceSeconds / kLockRetrySeconds + 0.5);
   for (int i = 0; i < tries && !wait.lock; ++i) {
     clock.Sleep(kLockRetrySeconds);
     wait.waitedSeconds = (i + 1) * kLockRetrySeconds;
@@ -22,14 +21,11 @@ LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function
 }
 
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const Report& report, double patience) {
-  LockWait wait = WaitForMissionLock(
-      files, clock,
-      [&console] {
-        console.SetColor(kLightRed);
-        console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
-      },
-      patience);
+                                          const NoteSink& report) {
+  LockWait wait = WaitForMissionLock(files, clock, [&console] {
+    console.SetColor(kLightRed);
+    console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
+  });
   if (!wait.lock) return nullptr;
   if (wait.waitedSeconds > 0) {
     char seconds[32];

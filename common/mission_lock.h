@@ -28,10 +28,9 @@ struct LockWait {
 };
 
 // Takes the lock, trying again every 0.1 s while another run holds it, up to
-// `patience` seconds; `waiting` is called once, the first time it is found
+// kLockPatienceSeconds; `waiting` is called once, the first time it is found
 // held.
-LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting,
-                            double patience = kLockPatienceSeconds);
+LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting);
 
 // What both programs do before they touch the game's files: take the lock,
 // and finish the journal a stopped run left. While another run holds the
@@ -40,8 +39,7 @@ LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function
 // the lock is still held after the wait (the caller's error then says how
 // it ended: LockHeldMessage).
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const Report& report,
-                                          double patience = kLockPatienceSeconds);
+                                          const NoteSink& report);
 
 // The error of a wait that ran out.
 std::string LockHeldMessage();

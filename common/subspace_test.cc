@@ -3,7 +3,7 @@
 
 #include "platform/error.h"
 #include "common/subspace.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {
@@ -99,9 +99,9 @@ TEST(SubspaceMessage, ColorCodes) {
 }
 
 TEST(SubspaceMessage, AppendsWholeRecordsAtTheEnd) {
-  testing::TempDir dir;
+  testing::MemoryDir dir;
   dir.Write("TWSMF.DAT", Bytes(186, 0xAA));
-  auto fs = NewDirectoryFileSystem(dir.path());
+  auto fs = &dir.files();
   auto file = fs->OpenOrCreate("TWSMF.Dat");
   testing::FixedClock clock;
   for (const char* text : {"one", "two", "three"}) SendSubspaceMessage(*file, clock, text, 5, 0);
@@ -124,9 +124,9 @@ TEST(SubspaceMessage, AppendsWholeRecordsAtTheEnd) {
 // A file that is not whole records (a message cut short, or another
 // program's bytes) gets no message: ours would not line up with the game's.
 TEST(SubspaceMessage, NothingIsAppendedToAFileOfPartialRecords) {
-  testing::TempDir dir;
+  testing::MemoryDir dir;
   dir.Write("TWSMF.DAT", Bytes(186 + 3, 0xAA));
-  auto fs = NewDirectoryFileSystem(dir.path());
+  auto fs = &dir.files();
   auto file = fs->OpenOrCreate("TWSMF.DAT");
   testing::FixedClock clock;
   EXPECT_EQ(PartialMessage(*file),

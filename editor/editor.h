@@ -32,7 +32,7 @@ struct EditorRun {
   MissionRecord working;       // the slot on the screen, as last read or written
   ParameterRecord parameters;  // record 51
   bool quit = false;           // the sysop chose Q at the main menu
-  Report report = [](const std::string&) {};  // lines for the sysop's log
+  NoteSink report = [](const std::string&) {};  // lines for the sysop's log
 };
 
 // The whole run: the five files, the banner, the mission file check, then the

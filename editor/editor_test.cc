@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "common/host_files.h"
 #include "common/startup.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 
 namespace corvane {
@@ -60,7 +60,7 @@ void SetPlayer(Bytes& twdata, int p, const std::string& name, uint8_t status) {
 
 class EditorTest : public ::testing::Test {
  protected:
-  EditorTest() : files_(NewDirectoryFileSystem(dir_.path())) {
+  EditorTest() : files_(&dir_.files()) {
     Bytes twdata;
     SetPlayer(twdata, 1, "Sysop", 1);
     SetPlayer(twdata, 2, "Zed Kilrane", 1);
@@ -112,8 +112,8 @@ class EditorTest : public ::testing::Test {
     return rows;
   }
 
-  testing::TempDir dir_;
-  std::unique_ptr<FileSystem> files_;
+  testing::MemoryDir dir_;
+  FileSystem* files_;
   VirtualScreen screen_{600, 80};
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;

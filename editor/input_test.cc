@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 
 namespace corvane {
@@ -16,7 +16,7 @@ const std::vector<std::pair<int, int>> kOneBeep = {{14000, 1}, {2000, 1}, {14000
 
 class InputTest : public ::testing::Test {
  protected:
-  InputTest() : files_(NewDirectoryFileSystem(dir_.path())) {}
+  InputTest() : files_(&dir_.files()) {}
 
   // Types keys and reads a line of at most max_length after a prompt in
   // colour 10.
@@ -27,8 +27,8 @@ class InputTest : public ::testing::Test {
     return ReadLine(platform_, max_length);
   }
 
-  testing::TempDir dir_;
-  std::unique_ptr<FileSystem> files_;
+  testing::MemoryDir dir_;
+  FileSystem* files_;
   VirtualScreen screen_;
   testing::ScriptedKeyboard keyboard_;
   testing::RecordingTone tone_;

@@ -12,7 +12,7 @@
 
 #include "common/journal.h"
 #include "platform/error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : files.Names()) laid_out[name] = files.FileBytes(name);
 
   std::vector<std::string> report;
-  const Report note = [&report](const std::string& line) { report.push_back(line); };
+  const NoteSink note = [&report](const std::string& line) { report.push_back(line); };
   bool ended = false;  // a start may end with a message, a file it cannot read, say
   try {
     FinishJournal(files, note);

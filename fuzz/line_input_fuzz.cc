@@ -7,7 +7,7 @@
 
 #include "editor/input.h"
 #include "fuzz/cases.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/virtual_screen.h"
 
 namespace {

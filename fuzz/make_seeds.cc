@@ -18,7 +18,7 @@
 #include "fuzz/cases.h"
 #include "generator/generator.h"
 #include "platform/copy_on_write_file_system.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/virtual_screen.h"
 
 namespace corvane::fuzz {

@@ -6,7 +6,7 @@
 #include "editor/editor.h"
 #include "fuzz/cases.h"
 #include "platform/error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/virtual_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

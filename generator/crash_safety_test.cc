@@ -14,10 +14,11 @@
 #include "common/journal.h"
 #include "common/mission_lock.h"
 #include "common/subspace.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 #include "generator/locked_run.h"
 #include "platform/copy_on_write_file_system.h"
 #include "platform/error.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {
@@ -76,7 +77,7 @@ class CrashSafetyTest : public testing::GameFixture {
   }
 
   void Restore(const Files& all) const {
-    for (const std::string& name : dir.Names()) std::filesystem::remove(dir.path() + "/" + name);
+    for (const std::string& name : dir.Names()) dir.Remove(name);
     for (const auto& [name, bytes] : all) dir.Write(name, bytes);
   }
 

@@ -17,7 +17,7 @@
 #include "common/host_files.h"
 #include "common/real48.h"
 #include "common/startup.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 #include "generator/rewards.h"
 
 namespace corvane {

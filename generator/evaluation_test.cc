@@ -16,8 +16,9 @@
 #include "common/host_files.h"
 #include "common/mission_check.h"
 #include "common/real48.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 #include "generator/rewards.h"
+#include "testing/game_files.h"
 
 namespace corvane {
 namespace {
@@ -154,7 +155,7 @@ class EvaluationTest : public testing::GameFixture {
     FillWithPattern("Aliens.Dat", 4000);
     for (const auto& name : dir.Names()) {
       if (SameNameIgnoringCase(name, "TWOPENG.DAT")) {
-        std::filesystem::remove(std::filesystem::path(dir.path()) / name);
+        dir.Remove(name);
       }
     }
     if (world.news) dir.Write("TWOPENG.DAT", kOldNews + world.news);

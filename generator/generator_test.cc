@@ -9,10 +9,10 @@
 #include "platform/error.h"
 #include "common/host_files.h"
 #include "common/startup.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 #include "generator/creation.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 
 namespace corvane {
 namespace {
@@ -329,10 +329,9 @@ TEST_F(GeneratorTest, EachKindOfFileFailureEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    testing::MemoryDir dir;
     dir.Write("TWData.Dat", Bytes(kTwDataMinimumLength, 0));
-    auto real = NewDirectoryFileSystem(dir.path());
-    testing::FaultyFileSystem faulty(*real);
+    testing::FaultyFileSystem faulty(dir.files());
     faulty.FailOn(c.fault, c.file, c.successes);
     GeneratorPlatform platform{faulty, screen, clock, random};
     GeneratorRun run(platform);

@@ -18,11 +18,11 @@
 #include "common/journal.h"
 #include "common/mission_lock.h"
 #include "common/subspace.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 #include "generator/locked_run.h"
 #include "generator/run_log.h"
 #include "platform/error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/random.h"
 
 namespace corvane {

@@ -27,7 +27,7 @@ struct RunOnView {
 }  // namespace
 
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
-                        const Report& report, double patience) {
+                        const NoteSink& report) {
   if (options.dryRun) {
     // Changes nothing, the lock file and a stopped run's journal included:
     // the journal is finished in the view, as the next real run will first
@@ -41,7 +41,7 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     return;
   }
   const std::unique_ptr<FileLock> lock =
-      TakeMissionFile(platform.files, platform.console, platform.clock, report, patience);
+      TakeMissionFile(platform.files, platform.console, platform.clock, report);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
   for (int attempt = 1;; ++attempt) {
     RunOnView made(platform, options);

@@ -17,7 +17,7 @@ namespace corvane {
 inline constexpr int kRunAttempts = 5;
 
 // Takes the mission file's lock (Error when another run still holds it after
-// `patience` seconds), finishes what a stopped run left, runs the generator
+// kLockPatienceSeconds), finishes what a stopped run left, runs the generator
 // on a view of platform.files and commits the view. When the game wrote
 // meanwhile where the run read or was to write, nothing is changed and the
 // run is made again on a fresh view, up to kRunAttempts times; then Error.
@@ -26,7 +26,7 @@ inline constexpr int kRunAttempts = 5;
 // dry run takes no lock and commits nothing: the directory stays as it was,
 // byte for byte.
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
-                        const Report& report, double patience = kLockPatienceSeconds);
+                        const NoteSink& report);
 
 }  // namespace corvane
 

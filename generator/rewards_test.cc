@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "common/host_files.h"
 #include "common/real48.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 
 namespace corvane {
 namespace {
@@ -274,7 +274,7 @@ TEST_F(RewardsTest, APublicShipMissionPaysTheLowestNumberedActiveDestroyer) {
     for (int p : {2, 3, 5, 7, 150}) SetStanding(p, 1000, 100, 5000);
     Snapshot();
     dir.Write("TWSMF.Dat", Bytes{});
-    std::filesystem::remove(std::filesystem::path(dir.path()) / "TWOPENG.DAT");
+    dir.Remove("TWOPENG.DAT");
     if (c.announcements) dir.Write("TWOPENG.DAT", std::string(c.announcements));
     const Target target = c.subtype == kFighters ? SectorTarget(12) : kPilot;
     const MissionRecord mission = Mission(1, c.subtype, 0, target);

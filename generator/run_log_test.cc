@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ansi_console.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 #include "generator/locked_run.h"
 #include "common/startup.h"
 
@@ -71,8 +71,10 @@ TEST(EndLine, CountsTheEventLinesThatWereSent) {
   for (const auto& c : cases) EXPECT_EQ(EndLine(now, outcomes, c.dry_run, c.status), c.line);
 }
 
+// On the disk: a dry run must leave even the files' times as they were.
 class RunLogTest : public testing::GameFixture {
  protected:
+  RunLogTest() : GameFixture(Storage::kDisk) {}
   void SetUp() override {
     SetPlayer(2, "Captain Zyra");
     SetPlayer(3, "Old Marek");
@@ -102,7 +104,7 @@ class RunLogTest : public testing::GameFixture {
   std::map<std::string, std::pair<testing::Bytes, std::filesystem::file_time_type>> Snapshot() {
     std::map<std::string, std::pair<testing::Bytes, std::filesystem::file_time_type>> all;
     for (const std::string& name : dir.Names()) {
-      all[name] = {dir.Read(name), std::filesystem::last_write_time(dir.path() + "/" + name)};
+      all[name] = {dir.Read(name), std::filesystem::last_write_time(disk()->path() + "/" + name)};
     }
     return all;
   }

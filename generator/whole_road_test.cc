@@ -9,7 +9,7 @@
 #include "common/announcements.h"
 #include "common/host_files.h"
 #include "common/real48.h"
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 
 namespace corvane {
 namespace {

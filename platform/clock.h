@@ -25,7 +25,8 @@ class Clock {
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
 
-  // Waits for about `seconds` (used between tries of a lock held elsewhere).
+  // Waits for about `seconds` (used between tries of a lock held elsewhere);
+  // returns at once for no time, less than none, or not a number.
   virtual void Sleep(double seconds) = 0;
 };
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {
@@ -65,12 +65,55 @@ TEST(CopyOnWriteFileSystem, ReadsMergeTheWritesWithTheDirectoryWhichStaysAsItWas
   EXPECT_EQ(steps[4].name, "New.Dat");
 }
 
+// Counts the bytes read from the files it opens.
+class ReadCountingFileSystem : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
+    return Counted(ForwardingFileSystem::OpenOrCreate(name));
+  }
+  std::unique_ptr<File> OpenExisting(std::string_view name) override {
+    return Counted(ForwardingFileSystem::OpenExisting(name));
+  }
+  std::unique_ptr<File> OpenForReading(std::string_view name) override {
+    return Counted(ForwardingFileSystem::OpenForReading(name));
+  }
+  uint64_t bytes_read() const { return *read_; }
+
+ private:
+  class CountingFile : public File {
+   public:
+    CountingFile(std::unique_ptr<File> file, std::shared_ptr<uint64_t> read)
+        : file_(std::move(file)), read_(std::move(read)) {}
+    size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+      const size_t n = file_->Read(offset, out);
+      *read_ += n;
+      return n;
+    }
+    void Write(uint64_t offset, std::span<const uint8_t> data) override { file_->Write(offset, data); }
+    uint64_t Size() override { return file_->Size(); }
+    void Sync() override { file_->Sync(); }
+    void Close() override { file_->Close(); }
+    const std::string& name() const override { return file_->name(); }
+    uint64_t Append(std::span<const uint8_t> data) override { return file_->Append(data); }
+
+   private:
+    std::unique_ptr<File> file_;
+    std::shared_ptr<uint64_t> read_;
+  };
+  std::unique_ptr<File> Counted(std::unique_ptr<File> file) {
+    return std::make_unique<CountingFile>(std::move(file), read_);
+  }
+  std::shared_ptr<uint64_t> read_ = std::make_shared<uint64_t>(0);
+};
+
 TEST(CopyOnWriteFileSystem, AGiantFileIsNeverCopied) {
   testing::TempDir dir;
   dir.Write("TWOPENG.DAT", std::string("news"));
   std::filesystem::resize_file(dir.path() + "/TWOPENG.DAT", uint64_t{1} << 30);  // sparse
-  auto base = NewDirectoryFileSystem(dir.path());
-  auto view = NewCopyOnWriteFileSystem(*base);
+  auto directory = NewDirectoryFileSystem(dir.path());
+  ReadCountingFileSystem base(*directory);
+  auto view = NewCopyOnWriteFileSystem(base);
   auto file = view->OpenExisting("TWOPENG.DAT");
   ASSERT_EQ(file->Size(), uint64_t{1} << 30);
   file->Write(file->Size(), Text("line\r\n"));
@@ -81,6 +124,8 @@ TEST(CopyOnWriteFileSystem, AGiantFileIsNeverCopied) {
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].offset, uint64_t{1} << 30);
   EXPECT_EQ(steps[0].after, Text("line\r\n"));
+  // A view that copied the file would have read all of it.
+  EXPECT_LT(base.bytes_read(), uint64_t{1} << 20);
 }
 
 }  // namespace

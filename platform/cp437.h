@@ -42,8 +42,9 @@ bool IsCp437CharacterSet(std::string_view name);
 // "" when the name has none.
 std::string CharacterSetOfLocaleName(std::string_view name);
 
-// A UTF-8 text as code page 437, for tests and fixtures; characters without a
-// code page 437 byte become "?".
+// A UTF-8 text as code page 437 (our own words and a name typed on the
+// command line, where they meet the game's bytes); characters without a code
+// page 437 byte become "?".
 std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace corvane

@@ -235,9 +235,11 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kIo, "cannot open the directory " + directory_ + ": " + Cause());
     }
     const int result = ::fsync(fd);
+    const int error = errno;  // close() below may set errno anew
     const std::string cause = Cause();
     ::close(fd);
-    if (result != 0 && errno != EINVAL) {
+    // Some file systems cannot flush a directory: EINVAL is no failure.
+    if (result != 0 && error != EINVAL) {
       throw Error(ErrorKind::kIo, "cannot flush the directory " + directory_ + ": " + cause);
     }
   }

@@ -10,7 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/file_system.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

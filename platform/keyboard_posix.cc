@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/ansi_console.h"
+#include "platform/error.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_keyboard.h"
 
@@ -30,6 +31,7 @@ struct termios g_saved_modes;
 volatile sig_atomic_t g_raw_mode = 0;
 volatile sig_atomic_t g_screen_is_terminal = 0;
 struct sigaction g_previous_actions[kSignalCount];
+bool g_handled[kSignalCount] = {};  // whose handler is ours, to be given back
 
 // What the console sends when it finishes (AnsiScreenReset).
 const char* volatile g_screen_reset = "";
@@ -42,6 +44,14 @@ void WriteAllToScreen(const char* bytes, size_t size) {
     bytes += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+// Sets the terminal's modes, again when a signal interrupted the call.
+bool SetTerminalModes(const struct termios& modes) {
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 extern "C" void OnTerminatingSignal(int signal_number) {
@@ -101,11 +111,11 @@ class PosixKeyboard : public TerminalKeyboard {
   void Restore() override {
     if (!installed_) return;
     installed_ = false;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+    // A terminal that refuses its own modes back (it hung up) has no one
+    // left to show them to: there is nothing more to do on any way out.
+    if (g_raw_mode) SetTerminalModes(g_saved_modes);
     g_raw_mode = 0;
-    for (int i = 0; i < kSignalCount; ++i) {
-      ::sigaction(kTerminatingSignals[i], &g_previous_actions[i], nullptr);
-    }
+    RestoreSignalHandlers();
   }
 
  private:
@@ -115,7 +125,7 @@ class PosixKeyboard : public TerminalKeyboard {
     action.sa_handler = OnTerminatingSignal;
     ::sigemptyset(&action.sa_mask);
     for (int i = 0; i < kSignalCount; ++i) {
-      ::sigaction(kTerminatingSignals[i], &action, &g_previous_actions[i]);
+      g_handled[i] = ::sigaction(kTerminatingSignals[i], &action, &g_previous_actions[i]) == 0;
     }
     installed_ = true;
 
@@ -134,7 +144,23 @@ class PosixKeyboard : public TerminalKeyboard {
     raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
     g_raw_mode = 1;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (!SetTerminalModes(raw)) {
+      // No raw mode, no editor: typed keys would echo and wait for Enter.
+      const std::string cause = std::strerror(errno);
+      g_raw_mode = 0;
+      SetTerminalModes(g_saved_modes);  // in case a part of the modes was set
+      installed_ = false;
+      RestoreSignalHandlers();
+      throw Error(ErrorKind::kIo, "cannot put the terminal into raw mode: " + cause);
+    }
+  }
+
+  // Gives back the handlers that were replaced by ours, and only those.
+  static void RestoreSignalHandlers() {
+    for (int i = 0; i < kSignalCount; ++i) {
+      if (g_handled[i]) ::sigaction(kTerminatingSignals[i], &g_previous_actions[i], nullptr);
+      g_handled[i] = false;
+    }
   }
 
   // True when a byte (or the end of the input) can be read within `ms`.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/random.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/ansi_console.h"
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "common/counted_string.h"
 #include "common/day_number.h"
 #include "common/host_files.h"
@@ -42,7 +42,7 @@ MissionRecord Mission(uint8_t type, uint8_t sub, uint8_t recipient, const Target
 
 class ShowTest : public ::testing::Test {
  protected:
-  ShowTest() : files(NewDirectoryFileSystem(dir.path())) {}
+  ShowTest() : files(&dir.files()) {}
 
   // Players 2 Zyra and 3 Käl (a code page 437 name) are active, 7 Old is not.
   void MakeTwData() {
@@ -94,8 +94,8 @@ class ShowTest : public ::testing::Test {
 
   Report Build(ShowOptions options = {}) { return BuildReport(*files, clock, options); }
 
-  testing::TempDir dir;
-  std::unique_ptr<FileSystem> files;
+  testing::MemoryDir dir;
+  FileSystem* files;
   testing::FixedClock clock;
 };
 

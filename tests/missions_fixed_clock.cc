@@ -4,7 +4,7 @@
 // same game with the same command line writes the same bytes. All else is the
 // real program.
 #include "generator/program.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 int main(int argc, char** argv) {
   corvane::testing::FixedClock clock;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "generator/program.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

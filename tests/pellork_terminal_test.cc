@@ -15,7 +15,7 @@
 
 #include "common/host_files.h"
 #include "common/mission_file.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

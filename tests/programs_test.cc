@@ -14,7 +14,7 @@
 #include "common/mission_file.h"
 #include "common/startup.h"
 #include "platform/file_system.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "tests/shell_run.h"
 
 namespace corvane {

@@ -18,7 +18,7 @@
 #include "common/mission_file.h"
 #include "common/mission_lock.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane::testing {
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "tests/shell_run.h"
 #include "common/counted_string.h"
 #include "common/host_files.h"

@@ -12,7 +12,7 @@
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "platform/file_system.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -2,8 +2,8 @@
 // and tests that need no disk. Names match without regard to letter case as
 // in a real directory; a file stays readable and writable through the handles
 // open on it after it is removed or renamed, as on POSIX.
-#ifndef CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
-#define CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
+#ifndef CORVANE_TESTING_MEMORY_FILE_SYSTEM_H_
+#define CORVANE_TESTING_MEMORY_FILE_SYSTEM_H_
 
 #include <cstdint>
 #include <map>
@@ -72,4 +72,4 @@ class MemoryFileSystem : public FileSystem {
 
 }  // namespace corvane
 
-#endif  // CORVANE_PLATFORM_MEMORY_FILE_SYSTEM_H_
+#endif  // CORVANE_TESTING_MEMORY_FILE_SYSTEM_H_

@@ -1,7 +1,7 @@
 // The in-memory file system keeps the file seam's contract: names without
 // regard to letter case, positioned access, handles that outlive the name,
 // and the lock.
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // The generator's test game directory.
-#include "generator/game_fixture.h"
+#include "testing/game_fixture.h"
 
 #include "common/coding.h"
 #include "common/counted_string.h"
@@ -34,7 +34,12 @@ MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
 
 // The game's TWDATA.DAT reaches past every field the programs use, the
 // port table entry of sector 255 the last.
-GameFixture::GameFixture() : files(NewDirectoryFileSystem(dir.path())) {
+GameFixture::GameFixture(Storage storage)
+    : storage_(storage == Storage::kDisk ? std::unique_ptr<TestDirectory>(std::make_unique<TempDir>())
+                                         : std::make_unique<MemoryDir>()),
+      disk_(dynamic_cast<TempDir*>(storage_.get())),
+      dir(*storage_),
+      files(&dir.files()) {
   dir.Write(kTwDataFileName, Bytes(PortTableOffset(255) + 2, 0));
 }
 

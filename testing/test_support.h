@@ -1,8 +1,8 @@
 // The seams' test implementations: a fixed clock, a scripted random source, a
 // scripted keyboard, a tone recorder, an event recorder, a temporary game
 // directory and a file system that fails one chosen call. The virtual screen is the console's.
-#ifndef CORVANE_PLATFORM_TEST_SUPPORT_H_
-#define CORVANE_PLATFORM_TEST_SUPPORT_H_
+#ifndef CORVANE_TESTING_TEST_SUPPORT_H_
+#define CORVANE_TESTING_TEST_SUPPORT_H_
 
 #include <cstdint>
 #include <deque>
@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/tone.h"
+#include "testing/memory_file_system.h"
 
 namespace corvane::testing {
 
@@ -118,27 +119,69 @@ class RecordingEvents : public EventSink {
   std::vector<std::string> lines_;
 };
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
+// A test's game directory, on the disk or in memory. Names are taken
+// exactly as given; the file system of files() finds them as the programs
+// do, without regard to letter case.
+class TestDirectory {
+ public:
+  virtual ~TestDirectory() = default;
+  // The directory as the programs see it.
+  virtual FileSystem& files() = 0;
+  virtual void Write(const std::string& name, const Bytes& bytes) const = 0;
+  void Write(const std::string& name, const std::string& text) const {
+    Write(name, Bytes(text.begin(), text.end()));
+  }
+  virtual Bytes Read(const std::string& name) const = 0;  // fails the test when missing
+  std::string ReadText(const std::string& name) const;
+  virtual bool Exists(const std::string& name) const = 0;
+  virtual std::vector<std::string> Names() const = 0;  // sorted
+  virtual void Remove(const std::string& name) const = 0;  // when it exists
+  // False where the directory holds one file for names that differ only in
+  // letter case (Windows): tests of several such files skip there.
+  virtual bool TellsCaseApart() const = 0;
+};
+
+// A fresh directory on the disk, removed with everything in it at the end of
+// the test.
+class TempDir : public TestDirectory {
  public:
   TempDir();
-  ~TempDir();
+  ~TempDir() override;
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  void Write(const std::string& name, const Bytes& bytes) const;
-  void Write(const std::string& name, const std::string& text) const;
-  Bytes Read(const std::string& name) const;  // fails the test when missing
-  std::string ReadText(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-  std::vector<std::string> Names() const;  // sorted
-  // False where the directory holds one file for names that differ only in
-  // letter case (Windows): tests of several such files skip there.
-  bool TellsCaseApart() const;
+  FileSystem& files() override;
+  using TestDirectory::Write;
+  void Write(const std::string& name, const Bytes& bytes) const override;
+  Bytes Read(const std::string& name) const override;
+  bool Exists(const std::string& name) const override;
+  std::vector<std::string> Names() const override;
+  void Remove(const std::string& name) const override;
+  bool TellsCaseApart() const override;
 
  private:
   std::string path_;
+  std::unique_ptr<FileSystem> files_;
+};
+
+// A directory in memory, for tests of no real file behaviour: no disk, no
+// flush that waits for one. It tells letter case apart.
+class MemoryDir : public TestDirectory {
+ public:
+  MemoryDir();
+  ~MemoryDir() override;
+  FileSystem& files() override;
+  using TestDirectory::Write;
+  void Write(const std::string& name, const Bytes& bytes) const override;
+  Bytes Read(const std::string& name) const override;
+  bool Exists(const std::string& name) const override;
+  std::vector<std::string> Names() const override;
+  void Remove(const std::string& name) const override;
+  bool TellsCaseApart() const override { return true; }
+
+ private:
+  std::unique_ptr<MemoryFileSystem> files_;
 };
 
 // Passes every call to another file system; a test overrides the calls it
@@ -256,4 +299,4 @@ std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves = fal
 
 }  // namespace corvane::testing
 
-#endif  // CORVANE_PLATFORM_TEST_SUPPORT_H_
+#endif  // CORVANE_TESTING_TEST_SUPPORT_H_

@@ -1,5 +1,5 @@
 // Files in memory behind the file seam.
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <algorithm>
 

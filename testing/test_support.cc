@@ -1,5 +1,5 @@
 // Test implementations of the seams.
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,9 @@ TempDir::~TempDir() {
 void TempDir::Write(const std::string& name, const Bytes& bytes) const {
   std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << "cannot write " << name;
-}
-
-void TempDir::Write(const std::string& name, const std::string& text) const {
-  Write(name, Bytes(text.begin(), text.end()));
+  // Thrown, not asserted: an assertion here would end only this helper, and
+  // the test would go on without its file.
+  if (!out.good()) throw std::runtime_error("cannot write " + name + " in " + path_);
 }
 
 Bytes TempDir::Read(const std::string& name) const {
@@ -73,10 +71,17 @@ Bytes TempDir::Read(const std::string& name) const {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string TempDir::ReadText(const std::string& name) const {
+std::string TestDirectory::ReadText(const std::string& name) const {
   const Bytes bytes = Read(name);
   return std::string(bytes.begin(), bytes.end());
 }
+
+FileSystem& TempDir::files() {
+  if (!files_) files_ = NewDirectoryFileSystem(path_);
+  return *files_;
+}
+
+void TempDir::Remove(const std::string& name) const { std::filesystem::remove(path_ + "/" + name); }
 
 bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(path_ + "/" + name);
@@ -97,6 +102,29 @@ bool TempDir::TellsCaseApart() const {
   const bool apart = !std::filesystem::exists(path_ + "/CASE.PROBE");
   std::filesystem::remove(probe);
   return apart;
+}
+
+MemoryDir::MemoryDir() : files_(std::make_unique<MemoryFileSystem>()) {}
+MemoryDir::~MemoryDir() = default;
+
+FileSystem& MemoryDir::files() { return *files_; }
+
+void MemoryDir::Write(const std::string& name, const Bytes& bytes) const {
+  files_->SetFile(name, bytes);
+}
+
+Bytes MemoryDir::Read(const std::string& name) const {
+  const std::shared_ptr<MemoryFileSystem::Node> node = files_->NodeOf(name);
+  EXPECT_TRUE(node) << name << " is missing";
+  return node ? node->bytes : Bytes{};
+}
+
+bool MemoryDir::Exists(const std::string& name) const { return files_->NodeOf(name) != nullptr; }
+
+std::vector<std::string> MemoryDir::Names() const { return files_->Names(); }
+
+void MemoryDir::Remove(const std::string& name) const {
+  if (Exists(name)) files_->Remove(name);
 }
 
 void FaultyFileSystem::Plan::Check(Fault kind, const std::string& file_name) {

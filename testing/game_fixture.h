@@ -1,7 +1,7 @@
 // A game directory for the generator's tests: the files, the seams, and
 // readable views of what a run wrote.
-#ifndef CORVANE_GENERATOR_GAME_FIXTURE_H_
-#define CORVANE_GENERATOR_GAME_FIXTURE_H_
+#ifndef CORVANE_TESTING_GAME_FIXTURE_H_
+#define CORVANE_TESTING_GAME_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/mission_file.h"
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 #include "platform/virtual_screen.h"
 #include "generator/generator.h"
 
@@ -33,7 +33,10 @@ MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
 
 class GameFixture : public ::testing::Test {
  protected:
-  GameFixture();
+  // Where the game directory lives: in memory, unless real file behaviour is
+  // under test.
+  enum class Storage { kMemory, kDisk };
+  explicit GameFixture(Storage storage = Storage::kMemory);
 
   // MISSIONS.DAT with these records in slots 1, 2, ... and generator blanks
   // after them.
@@ -62,8 +65,17 @@ class GameFixture : public ::testing::Test {
   // has it, for calling creation or evaluation directly.
   GeneratorRun& OpenRun();
 
-  TempDir dir;
-  std::unique_ptr<FileSystem> files;
+  // The directory on the disk of a fixture made with Storage::kDisk, else
+  // nullptr.
+  TempDir* disk() const { return disk_; }
+
+ private:
+  std::unique_ptr<TestDirectory> storage_;
+  TempDir* disk_;
+
+ protected:
+  TestDirectory& dir;
+  FileSystem* files;
   VirtualScreen screen;
   FixedClock clock;
   ScriptedRandom random;
@@ -77,4 +89,4 @@ class GameFixture : public ::testing::Test {
 
 }  // namespace corvane::testing
 
-#endif  // CORVANE_GENERATOR_GAME_FIXTURE_H_
+#endif  // CORVANE_TESTING_GAME_FIXTURE_H_
