@@ -193,10 +193,10 @@ class CountingFileSystem : public testing::ForwardingFileSystem {
   }
 
  private:
-  class Counted : public File {
+  class Counted : public testing::ForwardingFile {
    public:
     Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest, bool& shrink_once)
-        : file_(std::move(file)), read_(read), largest_(largest), shrink_once_(shrink_once) {}
+        : ForwardingFile(std::move(file)), read_(read), largest_(largest), shrink_once_(shrink_once) {}
     InPlace ScanInPlace(uint64_t, size_t,
                         const std::function<void(std::string_view)>&) override {
       if (!shrink_once_) return InPlace::kNotAvailable;
@@ -204,21 +204,13 @@ class CountingFileSystem : public testing::ForwardingFileSystem {
       return InPlace::kShrank;
     }
     size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-      const size_t got = file_->Read(offset, out);
+      const size_t got = base().Read(offset, out);
       read_ += got;
       largest_ = std::max(largest_, out.size());
       return got;
     }
-    void Write(uint64_t offset, std::span<const uint8_t> data) override {
-      file_->Write(offset, data);
-    }
-    uint64_t Size() override { return file_->Size(); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    const std::string& name() const override { return file_->name(); }
 
    private:
-    std::unique_ptr<File> file_;
     uint64_t& read_;
     size_t& largest_;
     bool& shrink_once_;

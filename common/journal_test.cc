@@ -403,22 +403,16 @@ TEST_F(JournalTest, AGameWriteBetweenTheCheckAndTheChangeUndoesTheCommit) {
     std::unique_ptr<File> OpenExisting(std::string_view name) override {
       std::unique_ptr<File> file = ForwardingFileSystem::OpenExisting(name);
       if (!SameNameIgnoringCase(name, "TWDATA.DAT")) return file;
-      class Playing : public File {
+      class Playing : public testing::ForwardingFile {
        public:
         Playing(std::unique_ptr<File> base, std::unique_ptr<File> game)
-            : base_(std::move(base)), game_(std::move(game)) {}
+            : ForwardingFile(std::move(base)), game_(std::move(game)) {}
         size_t Read(uint64_t offset, std::span<uint8_t> out) override {
           if (++reads_ == 4) game_->Write(8, Text("G"));
-          return base_->Read(offset, out);
+          return base().Read(offset, out);
         }
-        void Write(uint64_t offset, std::span<const uint8_t> data) override { base_->Write(offset, data); }
-        uint64_t Size() override { return base_->Size(); }
-        void Sync() override { base_->Sync(); }
-        void Close() override { base_->Close(); }
-        const std::string& name() const override { return base_->name(); }
 
        private:
-        std::unique_ptr<File> base_;
         std::unique_ptr<File> game_;
         int reads_ = 0;
       };

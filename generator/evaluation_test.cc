@@ -791,31 +791,24 @@ class ReadableFrom : public testing::ForwardingFileSystem {
   }
 
  private:
-  class Guarded : public File {
+  class Guarded : public testing::ForwardingFile {
    public:
-    Guarded(std::unique_ptr<File> file, uint64_t from) : file_(std::move(file)), from_(from) {}
+    Guarded(std::unique_ptr<File> file, uint64_t from)
+        : ForwardingFile(std::move(file)), from_(from) {}
     size_t Read(uint64_t offset, std::span<uint8_t> out) override {
       Check(offset);
-      return file_->Read(offset, out);
+      return base().Read(offset, out);
     }
     InPlace ScanInPlace(uint64_t offset, size_t size,
                         const std::function<void(std::string_view)>& scan) override {
       Check(offset);
-      return file_->ScanInPlace(offset, size, scan);
+      return base().ScanInPlace(offset, size, scan);
     }
-    void Write(uint64_t offset, std::span<const uint8_t> data) override {
-      file_->Write(offset, data);
-    }
-    uint64_t Size() override { return file_->Size(); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    const std::string& name() const override { return file_->name(); }
 
    private:
     void Check(uint64_t offset) const {
       if (offset < from_) throw Error(ErrorKind::kIo, "read at " + std::to_string(offset));
     }
-    std::unique_ptr<File> file_;
     uint64_t from_;
   };
   uint64_t from_;

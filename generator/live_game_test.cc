@@ -67,28 +67,26 @@ class GameAtCall : public testing::ForwardingFileSystem {
   Space SpaceLeft() override { return Call(), ForwardingFileSystem::SpaceLeft(); }
 
  private:
-  class Counted : public File {
+  class Counted : public testing::ForwardingFile {
    public:
-    Counted(std::unique_ptr<File> base, GameAtCall& files) : base_(std::move(base)), files_(files) {}
+    Counted(std::unique_ptr<File> base, GameAtCall& files)
+        : ForwardingFile(std::move(base)), files_(files) {}
     size_t Read(uint64_t offset, std::span<uint8_t> out) override {
       files_.Call();
       files_.read_ = {this, offset};
-      return base_->Read(offset, out);
+      return base().Read(offset, out);
     }
     void Write(uint64_t offset, std::span<const uint8_t> data) override {
       if (files_.read_ != std::pair<File*, uint64_t>{this, offset}) files_.Call();
-      base_->Write(offset, data);
+      base().Write(offset, data);
     }
     uint64_t Append(std::span<const uint8_t> data) override {
-      return files_.Call(), base_->Append(data);
+      return files_.Call(), base().Append(data);
     }
-    uint64_t Size() override { return files_.Call(), base_->Size(); }
-    void Sync() override { files_.Call(), base_->Sync(); }
-    void Close() override { base_->Close(); }
-    const std::string& name() const override { return base_->name(); }
+    uint64_t Size() override { return files_.Call(), base().Size(); }
+    void Sync() override { files_.Call(), base().Sync(); }
 
    private:
-    std::unique_ptr<File> base_;
     GameAtCall& files_;
   };
 

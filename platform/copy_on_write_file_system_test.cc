@@ -81,24 +81,17 @@ class ReadCountingFileSystem : public testing::ForwardingFileSystem {
   uint64_t bytes_read() const { return *read_; }
 
  private:
-  class CountingFile : public File {
+  class CountingFile : public testing::ForwardingFile {
    public:
     CountingFile(std::unique_ptr<File> file, std::shared_ptr<uint64_t> read)
-        : file_(std::move(file)), read_(std::move(read)) {}
+        : ForwardingFile(std::move(file)), read_(std::move(read)) {}
     size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-      const size_t n = file_->Read(offset, out);
+      const size_t n = base().Read(offset, out);
       *read_ += n;
       return n;
     }
-    void Write(uint64_t offset, std::span<const uint8_t> data) override { file_->Write(offset, data); }
-    uint64_t Size() override { return file_->Size(); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    const std::string& name() const override { return file_->name(); }
-    uint64_t Append(std::span<const uint8_t> data) override { return file_->Append(data); }
 
    private:
-    std::unique_ptr<File> file_;
     std::shared_ptr<uint64_t> read_;
   };
   std::unique_ptr<File> Counted(std::unique_ptr<File> file) {

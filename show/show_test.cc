@@ -358,25 +358,15 @@ TEST_F(ShowTest, MessagesCutShortWhileReadAreANote) {
    public:
     using ForwardingFileSystem::ForwardingFileSystem;
     std::unique_ptr<File> OpenForReading(std::string_view name) override {
-      class Cut : public File {
+      class Cut : public testing::ForwardingFile {
        public:
-        explicit Cut(std::unique_ptr<File> file) : file_(std::move(file)) {}
+        using ForwardingFile::ForwardingFile;
         size_t Read(uint64_t offset, std::span<uint8_t> out) override {
           // The file ends within its second message.
           const uint64_t end = message_field::kSize + 20;
           if (offset >= end) return 0;
-          return file_->Read(offset, out.first(std::min<uint64_t>(out.size(), end - offset)));
+          return base().Read(offset, out.first(std::min<uint64_t>(out.size(), end - offset)));
         }
-        void Write(uint64_t offset, std::span<const uint8_t> data) override {
-          file_->Write(offset, data);
-        }
-        uint64_t Size() override { return file_->Size(); }
-        void Sync() override {}
-        void Close() override { file_->Close(); }
-        const std::string& name() const override { return file_->name(); }
-
-       private:
-        std::unique_ptr<File> file_;
       };
       std::unique_ptr<File> file = ForwardingFileSystem::OpenForReading(name);
       if (!SameNameIgnoringCase(name, kMessagesFileName)) return file;

@@ -158,35 +158,31 @@ void FaultyFileSystem::Counts::Flush(const std::string& name) {
 
 namespace {
 
-class FaultyFile : public File {
+class FaultyFile : public ForwardingFile {
  public:
   FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultyFileSystem::Plan> plan,
              std::shared_ptr<FaultyFileSystem::Counts> counts)
-      : base_(std::move(base)), plan_(std::move(plan)), counts_(std::move(counts)) {}
+      : ForwardingFile(std::move(base)), plan_(std::move(plan)), counts_(std::move(counts)) {}
   size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-    if (plan_) plan_->Check(Fault::kRead, base_->name());
-    return base_->Read(offset, out);
+    if (plan_) plan_->Check(Fault::kRead, name());
+    return base().Read(offset, out);
   }
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
-    if (plan_) plan_->Check(Fault::kWrite, base_->name());
+    if (plan_) plan_->Check(Fault::kWrite, name());
     bool end = false;
     const size_t n = counts_->Write(data.size(), end);
-    if (n > 0) base_->Write(offset, data.first(n));
+    if (n > 0) base().Write(offset, data.first(n));
     if (end) {
       counts_->fired = true;
-      counts_->Stop(base_->name());
+      counts_->Stop(name());
     }
   }
-  uint64_t Size() override { return base_->Size(); }
   void Sync() override {
-    counts_->Flush(base_->name());
-    base_->Sync();
+    counts_->Flush(name());
+    base().Sync();
   }
-  void Close() override { base_->Close(); }
-  const std::string& name() const override { return base_->name(); }
 
  private:
-  std::unique_ptr<File> base_;
   std::shared_ptr<FaultyFileSystem::Plan> plan_;
   std::shared_ptr<FaultyFileSystem::Counts> counts_;
 };

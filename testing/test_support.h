@@ -184,6 +184,31 @@ class MemoryDir : public TestDirectory {
   std::unique_ptr<MemoryFileSystem> files_;
 };
 
+// Passes the calls of a file to another; a test overrides the calls it
+// watches or changes. Append and ScanInPlace keep File's own (a write at the
+// end through this file's Write; not in place, as for every file that wraps
+// another), so that a wrapper that watches writes or reads sees them all.
+class ForwardingFile : public File {
+ public:
+  explicit ForwardingFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
+  size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+    return base_->Read(offset, out);
+  }
+  void Write(uint64_t offset, std::span<const uint8_t> data) override {
+    base_->Write(offset, data);
+  }
+  uint64_t Size() override { return base_->Size(); }
+  void Sync() override { base_->Sync(); }
+  void Close() override { base_->Close(); }
+  const std::string& name() const override { return base_->name(); }
+
+ protected:
+  File& base() { return *base_; }
+
+ private:
+  std::unique_ptr<File> base_;
+};
+
 // Passes every call to another file system; a test overrides the calls it
 // watches or changes.
 class ForwardingFileSystem : public FileSystem {
