@@ -17,14 +17,20 @@
 namespace corvane {
 namespace {
 
-TEST(StartLine, SaysWhenWhereAndHow) {
+// 2026-03-07 04:05 and the given second.
+LocalTime At0405(int second) {
   LocalTime now;
   now.year = 2026;
   now.month = 3;
   now.day = 7;
   now.hour = 4;
   now.minute = 5;
-  now.second = 9;
+  now.second = second;
+  return now;
+}
+
+TEST(StartLine, SaysWhenWhereAndHow) {
+  const LocalTime now = At0405(9);
   EXPECT_EQ(StartLine(now, "/srv/tw2002", false, false),
             "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: no; dry run: no");
   EXPECT_EQ(StartLine(now, "/srv/tw2002", true, true),
@@ -46,13 +52,7 @@ TEST(EndLine, CountsTheEventLinesThatWereSent) {
     counted.Event(line);
   }
   EXPECT_EQ(log.lines().size(), 7u);  // every line passes on
-  LocalTime now;
-  now.year = 2026;
-  now.month = 3;
-  now.day = 7;
-  now.hour = 4;
-  now.minute = 5;
-  now.second = 10;
+  const LocalTime now = At0405(10);
   const struct {
     bool dry_run;
     int status;
