@@ -257,28 +257,44 @@ namespace {
 
 // Sixteen bytes, compared at once where the processor can.
 using Bytes16 = signed char __attribute__((vector_size(16)));
-using Halves16 = uint64_t __attribute__((vector_size(16)));
+
+// The bytes of a comparison's result (all bits set where bytes were equal)
+// as one bit each, the first byte's lowest: one instruction with SSE2, else
+// a multiplication per half.
+uint32_t HitBits(Bytes16 hits) {
+#if defined(__SSE2__)
+  using Chars16 = char __attribute__((vector_size(16)));
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars16>(hits)));
+#else
+  using Halves16 = uint64_t __attribute__((vector_size(16)));
+  const auto bits = [](uint64_t half) {
+    if constexpr (std::endian::native == std::endian::big) half = __builtin_bswap64(half);
+    return static_cast<uint32_t>(((half & 0x8040201008040201u) * 0x0101010101010101u) >> 56);
+  };
+  const Halves16 halves = reinterpret_cast<Halves16>(hits);
+  return bits(halves[0]) | bits(halves[1]) << 8;
+#endif
+}
 
 }  // namespace
-
-// Whether a search may stand at the anchor at `at`.
-inline bool AnnouncementPass::MayMatch(std::string_view bytes, size_t at) const {
-  if (!unkeyed_.empty()) return true;
-  const size_t key_at = at + kAnchor.size();
-  if (key_at + kKeySize > bytes.size() || keyed_.empty()) return false;
-  const size_t hash = KeyHash(Key(bytes.data() + key_at));
-  return (key_filter_[hash / 64] >> (hash % 64) & 1) != 0;
-}
 
 void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
   if (bytes.size() < kAnchor.size()) return;
   const char* const start = bytes.data();
   // Anchors may start at the offsets up to `end`.
   const size_t end = bytes.size() - kAnchor.size() + 1;
+  // Whether a search may stand at an anchor: the filter of the keys first,
+  // unless a search without a key must look at every anchor.
+  const bool every_anchor = !unkeyed_.empty();
+  const uint64_t* const filter = keyed_.empty() ? nullptr : key_filter_.data();
   const auto at_anchor = [&](size_t k) {
-    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0 && MayMatch(bytes, k)) {
-      AtAnchor(bytes, k, base);
+    if (!every_anchor) {
+      const size_t key_at = k + kAnchor.size();
+      if (filter == nullptr || key_at + kKeySize > bytes.size()) return;
+      const size_t hash = KeyHash(Key(start + key_at));
+      if ((filter[hash / 64] >> (hash % 64) & 1) == 0) return;
     }
+    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0) AtAnchor(bytes, k, base);
   };
   // Where the anchor's Y is rare, the C library's memchr skips to the next
   // one fastest; where Ys come thick (every line a kill line), each call
@@ -302,20 +318,14 @@ void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
     }
     if (found < kThick) continue;
     // The anchor's first and last bytes where they stand in it, 16 offsets at
-    // a time; a hit sets all the bits of its byte, made one bit each, in
-    // order.
-    const auto bits = [](uint64_t hits) {
-      if constexpr (std::endian::native == std::endian::big) hits = __builtin_bswap64(hits);
-      return static_cast<uint32_t>(((hits & 0x8040201008040201u) * 0x0101010101010101u) >> 56);
-    };
-    const auto hits_at = [start, bits](size_t offset) {
+    // a time, one bit each, in order.
+    const auto hits_at = [start](size_t offset) {
       Bytes16 first, far;
       std::memcpy(&first, start + offset, 16);
       std::memcpy(&far, start + offset + kAnchor.size() - 1, 16);
-      const Halves16 hits = reinterpret_cast<Halves16>(
-          (first == static_cast<signed char>(kAnchor[0])) &
-          (far == static_cast<signed char>(kAnchor.back())));
-      return bits(hits[0]) | bits(hits[1]) << 8;
+      const Bytes16 both = (first == static_cast<signed char>(kAnchor[0])) &
+                           (far == static_cast<signed char>(kAnchor.back()));
+      return HitBits(both);
     };
     for (const size_t stretch_end = std::min(end, at + kThickStretch); at + 32 <= stretch_end;
          at += 32) {

@@ -108,7 +108,6 @@ class AnnouncementPass {
   void CatchUp(FileSystem& files);
   bool ReadOn(File& file, bool in_place);
   void ScanBlock(std::string_view bytes, uint64_t base);
-  bool MayMatch(std::string_view bytes, size_t anchor) const;
   void AtAnchor(std::string_view bytes, size_t at, uint64_t base);
   void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
 
