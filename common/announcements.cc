@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/byte_search.h"
+#include "platform/error.h"
 
 namespace corvane {
 namespace {
@@ -36,11 +37,16 @@ bool NameStandsBefore(std::string_view before, std::string_view name) {
   return !HoldsLineEnd(name) && before.ends_with(name);
 }
 
-// The file opened for reading, or nullptr when it is missing.
+// The file opened for reading, or nullptr when it is missing. Opened by its
+// name straight away: a file system finds a name in its directory at every
+// call, and a pass opens the file for every answer.
 std::unique_ptr<File> OpenForSearch(FileSystem& files) {
-  const std::string name = files.Find(kAnnouncementFileName);
-  if (name.empty()) return nullptr;
-  return files.OpenForReading(name);
+  try {
+    return files.OpenForReading(kAnnouncementFileName);
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::kNotFound) return nullptr;
+    throw;
+  }
 }
 
 size_t ReadAt(File& file, uint64_t offset, char* out, size_t size) {
