@@ -23,7 +23,7 @@ void ProgramFrame::AtEnd(std::function<void(int status)> at_end) {
   at_end_.push_back(std::move(at_end));
 }
 
-int RunProgram(const ProgramSpec& spec, const CommandLineVerdict& verdict,
+int RunProgram(const ProgramEnding& ending, const CommandLineVerdict& verdict,
                const std::function<int(ProgramFrame&)>& run) {
   if (!verdict.run) return EndWithoutRun(verdict);
   ProgramFrame frame;
@@ -34,7 +34,7 @@ int RunProgram(const ProgramSpec& spec, const CommandLineVerdict& verdict,
     status = run(frame);
   } catch (const Error& e) {
     failed = true;
-    status = e.kind() == ErrorKind::kInvalid ? spec.invalidStatus : 1;
+    status = e.kind() == ErrorKind::kInvalid ? ending.invalidStatus : 1;
     error = e.what();
   } catch (const std::exception& e) {
     failed = true;
@@ -42,8 +42,8 @@ int RunProgram(const ProgramSpec& spec, const CommandLineVerdict& verdict,
     error = e.what();
   }
   if (frame.console_) frame.console_->Finish();
-  for (const std::string& note : frame.notes_) std::fprintf(stderr, "%s: %s\n", spec.name, note.c_str());
-  if (failed) std::fprintf(stderr, "%s: %s\n", spec.name, error.c_str());
+  for (const std::string& note : frame.notes_) std::fprintf(stderr, "%s: %s\n", ending.name, note.c_str());
+  if (failed) std::fprintf(stderr, "%s: %s\n", ending.name, error.c_str());
   std::fflush(stderr);
   for (const auto& at_end : frame.at_end_) at_end(status);
   return status;

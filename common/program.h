@@ -16,7 +16,7 @@
 namespace corvane {
 
 // How a program ends.
-struct ProgramSpec {
+struct ProgramEnding {
   const char* name;  // opens every line on standard error: "missions: ..."
   // The exit status of an Error of kind kInvalid: a word of the command line
   // that only the run finds wrong (2), or a contract broken within the run,
@@ -41,7 +41,7 @@ class ProgramFrame {
   void AtEnd(std::function<void(int status)> at_end);
 
  private:
-  friend int RunProgram(const ProgramSpec&, const CommandLineVerdict&,
+  friend int RunProgram(const ProgramEnding&, const CommandLineVerdict&,
                         const std::function<int(ProgramFrame&)>&);
   std::unique_ptr<TerminalConsole> console_;
   std::vector<std::string> notes_;
@@ -51,9 +51,9 @@ class ProgramFrame {
 // When the verdict asks for no run, prints its texts and returns its exit
 // status. Otherwise calls run and returns the status it returns; an
 // exception it throws ends the run with "NAME: message" on standard error,
-// after the notes, and exit status 1 (spec.invalidStatus for an Error of
+// after the notes, and exit status 1 (ending.invalidStatus for an Error of
 // kind kInvalid).
-int RunProgram(const ProgramSpec& spec, const CommandLineVerdict& verdict,
+int RunProgram(const ProgramEnding& ending, const CommandLineVerdict& verdict,
                const std::function<int(ProgramFrame&)>& run);
 
 }  // namespace corvane

@@ -196,8 +196,6 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
   File& twdata = *run.files.twdata;
   AnnouncementPass& pass = run.announcementPass;
   const int32_t today = Today(run);
-  std::vector<std::string> everyone;
-  for (const ActivePlayer& player : run.activePlayers) everyone.push_back(player.name);
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const MissionRecord mission = ReadMissionRecord(*run.files.missions, slot);
     if (mission.missionType == kInactive || MissionExpired(mission, today)) continue;
@@ -209,9 +207,11 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
     switch (kind.completion) {
       case Completion::kPilotKilled:
         if (r == 0) {
-          if (everyone.empty()) break;
+          // The same search PublicDestroyer asks when the mission completes.
+          const DestroyerSearch destroyer = PublicDestroyerSearch(run, mission);
+          if (destroyer.names.empty()) break;
           pass.Add(PublicKillText(mission), {""}, from);
-          pass.Add(DestroyedShipText("", TargetName(mission)), everyone, from);
+          pass.Add(destroyer.text, destroyer.names, from);
         } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
           pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""}, from);
         }
