@@ -27,6 +27,7 @@
 #include "common/mission_file.h"
 #include "common/startup.h"
 #include "testing/test_support.h"
+#include "platform/copy_on_write_file_system.h"
 #include "platform/virtual_screen.h"
 #include "generator/evaluation.h"
 #include "generator/generator.h"
@@ -236,8 +237,9 @@ enum Markers {
   kOneFromZero = 2,  // the same, but slot 1's from byte 0: the whole file
 };
 
-// A whole run of `missions` with `slots` Ferrengi missions in the first
-// slots, public (personal 0) or each for a player (personal 1); with
+// A whole run of `missions`, on a view of the game's files as the program
+// makes it (its lock and commit aside), with `slots` Ferrengi missions in the
+// first slots, public (personal 0) or each for a player (personal 1); with
 // kill_at_end 1 the file ends with the kill of slot 1's pilot, so that one
 // mission is completed and, when public, its destroyer looked for. With
 // one_pass 0 the slots are evaluated one by one with a search each, as a run
@@ -272,7 +274,9 @@ void BM_WholeRun(benchmark::State& state) {
   VirtualScreen screen;
   testing::FixedClock clock;
   testing::ScriptedRandom random;
-  GeneratorPlatform platform{*game.files, screen, clock, random};
+  // The run works on a view of the directory, as the program's run does.
+  std::unique_ptr<CopyOnWriteFileSystem> view;
+  std::unique_ptr<GeneratorPlatform> platform;
   std::unique_ptr<GeneratorRun> run;
   auto ready = [&] {
     auto file = game.files->OpenOrCreate("MISSIONS.DAT");
@@ -280,8 +284,12 @@ void BM_WholeRun(benchmark::State& state) {
     for (int slot = 1; slot <= slots; ++slot) {
       WriteMissionRecord(*file, slot, missions[static_cast<size_t>(slot - 1)]);
     }
+    file->Close();
     random.Add({0.95, 0.95});  // the creation roll: no mission
-    run = std::make_unique<GeneratorRun>(platform);
+    run.reset();
+    view = NewCopyOnWriteFileSystem(*game.files);
+    platform = std::make_unique<GeneratorPlatform>(GeneratorPlatform{*view, screen, clock, random});
+    run = std::make_unique<GeneratorRun>(*platform);
   };
   RunBesidePlainRead(
       state, *game.files, game.size, ready,
@@ -290,7 +298,7 @@ void BM_WholeRun(benchmark::State& state) {
           RunGenerator(*run);
           return;
         }
-        run->files = OpenGameFiles(*game.files);
+        run->files = OpenGameFiles(*view);
         ReadActivePlayers(*run);
         for (int slot = 1; slot <= slots; ++slot) {
           EvaluateMission(*run, slot, ReadMissionRecord(*run->files.missions, slot));

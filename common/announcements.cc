@@ -143,11 +143,11 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
   if (anchor_at == std::string_view::npos || HoldsLineEnd(text) || names.empty()) return;
   if (from < lowest_from_) {
     lowest_from_ = from;
-    Restart();
+    if (reading_) Restart();
   }
   if (Added(text, names) != nullptr) return;
   const size_t index = searches_.size();
-  searches_.push_back({std::string(text), names, anchor_at, {}});
+  searches_.push_back({std::string(text), names, anchor_at, std::vector<uint64_t>(names.size())});
   size_t longest_name = 0;
   for (const std::string& name : names) longest_name = std::max(longest_name, name.size());
   carry_ = std::max({carry_, longest_name + text.size() - 1, kWitnessSize});
@@ -161,7 +161,8 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
   } else {
     unkeyed_.push_back(index);
   }
-  Restart();
+  // A reading begun without this search must begin again.
+  if (reading_) Restart();
 }
 
 void AnnouncementPass::Restart() {

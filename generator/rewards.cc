@@ -73,6 +73,8 @@ std::string DestroyedShipText(const std::string& player, const std::string& targ
 
 DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission) {
   DestroyerSearch search{DestroyedShipText("", TargetName(mission)), {}, {}};
+  search.players.reserve(run.activePlayers.size());
+  search.names.reserve(run.activePlayers.size());
   for (const ActivePlayer& player : run.activePlayers) {
     search.players.push_back(player.number);
     search.names.push_back(player.name);

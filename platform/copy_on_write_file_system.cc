@@ -78,6 +78,15 @@ class Ranges {
     }
   }
 
+  // Whether any kept byte falls within [offset, offset + size).
+  bool Overlaps(uint64_t offset, uint64_t size) const {
+    auto it = ranges_.upper_bound(offset);
+    if (it != ranges_.begin() && std::prev(it)->first + std::prev(it)->second.size() > offset) {
+      return true;
+    }
+    return it != ranges_.end() && it->first < offset + size;
+  }
+
   bool empty() const { return ranges_.empty(); }
   const std::map<uint64_t, Bytes>& all() const { return ranges_; }
 
@@ -175,6 +184,16 @@ class ViewFile : public File {
     const uint64_t at = node_->size;
     node_->Write(at, data, true);
     return at;
+  }
+  // The directory's bytes are looked at in place where the view wrote none
+  // over them; what a run reads to decide a write is read, so that it is kept.
+  InPlace ScanInPlace(uint64_t offset, size_t size,
+                      const std::function<void(std::string_view)>& scan) override {
+    if (writable_ || offset > node_->base_size || size > node_->base_size - offset ||
+        node_->written.Overlaps(offset, size)) {
+      return InPlace::kNotAvailable;
+    }
+    return node_->Base().ScanInPlace(offset, size, scan);
   }
   uint64_t Size() override { return node_->size; }
   void Sync() override {}

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
+#include "testing/memory_file_system.h"
 #include "testing/test_support.h"
 
 namespace corvane {
@@ -119,6 +120,53 @@ TEST(CopyOnWriteFileSystem, AGiantFileIsNeverCopied) {
   EXPECT_EQ(steps[0].after, Text("line\r\n"));
   // A view that copied the file would have read all of it.
   EXPECT_LT(base.bytes_read(), uint64_t{1} << 20);
+}
+
+// The view lets the directory's bytes be looked at in place only where they
+// are what the view reads: not over its own writes, not past the directory's
+// length, not through a handle whose reads it must keep.
+TEST(CopyOnWriteFileSystem, LooksAtTheDirectorysBytesInPlaceOnlyWhereTheyAreTheViews) {
+  struct Case {
+    const char* what;
+    bool writable;
+    uint64_t offset;
+    size_t size;
+    InPlace expected;
+  };
+  const Case cases[] = {
+      {"untouched bytes", false, 4, 2, InPlace::kScanned},
+      {"up to the directory's end", false, 5, 5, InPlace::kScanned},
+      {"over the view's write", false, 1, 3, InPlace::kNotAvailable},
+      {"into the view's append", false, 8, 4, InPlace::kNotAvailable},
+      {"past the end", false, 11, 1, InPlace::kNotAvailable},
+      {"through a handle for writing", true, 5, 2, InPlace::kNotAvailable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem base;
+    base.SetFile("A.DAT", Text("0123456789"));
+    auto view = NewCopyOnWriteFileSystem(base);
+    auto writer = view->OpenExisting("A.DAT");
+    writer->Write(2, Text("xy"));
+    writer->Append(Text("ab"));
+    auto file = c.writable ? view->OpenExisting("A.DAT") : view->OpenForReading("A.DAT");
+    std::string seen = "none";
+    EXPECT_EQ(file->ScanInPlace(c.offset, c.size, [&](std::string_view b) { seen = b; }),
+              c.expected);
+    if (c.expected == InPlace::kScanned) {
+      EXPECT_EQ(seen, std::string("0123456789").substr(c.offset, c.size));
+    }
+  }
+}
+
+// The directory's file shortened under the view is told as such.
+TEST(CopyOnWriteFileSystem, ADirectoryFileShortenedUnderTheViewIsToldInPlace) {
+  MemoryFileSystem base;
+  base.SetFile("A.DAT", Text("0123456789"));
+  auto view = NewCopyOnWriteFileSystem(base);
+  auto file = view->OpenForReading("A.DAT");
+  base.SetFile("A.DAT", Text("0123"));
+  EXPECT_EQ(file->ScanInPlace(0, 10, [](std::string_view) {}), InPlace::kShrank);
 }
 
 }  // namespace
