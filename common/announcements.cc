@@ -24,6 +24,9 @@ constexpr size_t kAnchorY = 6;
 static_assert(kAnchor[kAnchorY] == 'Y');
 // The bytes after the anchor that sort the pass's searches.
 constexpr size_t kKeySize = 4;
+// The byte of the key a sieve looks at first: in the game's lines the first
+// letter of a name, after the digit of a colour.
+constexpr size_t kSieveAt = kAnchor.size() + 1;
 constexpr size_t kKeyFilterBits = 1 << 16;
 // The least of the first and last bytes of what a pass read that are kept to
 // tell a replaced file.
@@ -158,6 +161,8 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
                   std::pair(key, index));
     key_filter_.resize(kKeyFilterBits / 64);
     key_filter_[KeyHash(key) / 64] |= uint64_t{1} << (KeyHash(key) % 64);
+    const auto sieved = static_cast<uint8_t>(text[anchor_at + kSieveAt]);
+    sieve_[sieved % 16] |= static_cast<uint8_t>(1 << (sieved / 16 % 8));
   } else {
     unkeyed_.push_back(index);
   }
@@ -283,6 +288,82 @@ uint32_t HitBits(Bytes16 hits) {
 #endif
 }
 
+// Calls `hit` with each offset from `at` up to `stop` where the anchor's
+// first and last bytes stand where they stand in it, in order, 32 offsets at
+// a time; returns the offset it stopped at, less than 32 before `stop`.
+template <typename Hit>
+size_t AnchorEnds(const char* start, size_t at, size_t stop, Hit& hit) {
+  const auto hits_at = [start](size_t offset) {
+    Bytes16 first, far;
+    std::memcpy(&first, start + offset, 16);
+    std::memcpy(&far, start + offset + kAnchor.size() - 1, 16);
+    const Bytes16 both = (first == static_cast<signed char>(kAnchor[0])) &
+                         (far == static_cast<signed char>(kAnchor.back()));
+    return HitBits(both);
+  };
+  for (; at + 32 <= stop; at += 32) {
+    for (uint32_t hits = hits_at(at) | hits_at(at + 16) << 16; hits != 0; hits &= hits - 1) {
+      hit(at + static_cast<size_t>(std::countr_zero(hits)));
+    }
+  }
+  return at;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with AVX2, where the processor has it: 32 offsets in one compare,
+// 64 a turn, so that it stops less than 64 before `stop`. With a `sieve`
+// (AnnouncementPass::sieve_), only the offsets whose byte at kSieveAt may be
+// one the searches hold there; the bytes up to kSieveAt + 32 after each
+// offset looked at must then lie within the block.
+template <typename Hit>
+__attribute__((target("avx2"))) size_t AnchorEndsAvx2(const char* start, size_t at, size_t stop,
+                                                       const uint8_t* sieve, Hit& hit) {
+  using Bytes32 = signed char __attribute__((vector_size(32)));
+  using Chars32 = char __attribute__((vector_size(32)));
+  using Words16 = uint16_t __attribute__((vector_size(32)));
+  // A byte passes when the row of its low four bits holds the bit of its
+  // high four (those of 0 to 7 and of 8 to 15 share the bits).
+  Chars32 rows{}, bits{};
+  for (int i = 0; i < 32; ++i) {
+    rows[i] = static_cast<char>(sieve != nullptr ? sieve[i % 16] : 0);
+    bits[i] = static_cast<char>(1 << (i % 8));
+  }
+  for (; at + 64 <= stop; at += 64) {
+    uint64_t hits = 0;
+#pragma GCC unroll 2
+    for (size_t half = 0; half < 2; ++half) {
+      const char* const bytes = start + at + 32 * half;
+      Bytes32 first, far;
+      std::memcpy(&first, bytes, 32);
+      std::memcpy(&far, bytes + kAnchor.size() - 1, 32);
+      Bytes32 both = (first == static_cast<signed char>(kAnchor[0])) &
+                     (far == static_cast<signed char>(kAnchor.back()));
+      if (sieve != nullptr) {
+        Chars32 named;
+        std::memcpy(&named, bytes + kSieveAt, 32);
+        const Chars32 low = named & 15;
+        const Chars32 high =
+            reinterpret_cast<Chars32>(reinterpret_cast<Words16>(named) >> 4) & 15;
+        const Chars32 passed =
+            __builtin_ia32_pshufb256(rows, low) & __builtin_ia32_pshufb256(bits, high);
+        both &= reinterpret_cast<Bytes32>(passed) != 0;
+      }
+      hits |= uint64_t{static_cast<uint32_t>(
+                  __builtin_ia32_pmovmskb256(reinterpret_cast<Chars32>(both)))}
+              << (32 * half);
+    }
+    for (; hits != 0; hits &= hits - 1) hit(at + static_cast<size_t>(std::countr_zero(hits)));
+  }
+  return at;
+}
+
+// Asked once, before any search can run.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 }  // namespace
 
 void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
@@ -306,7 +387,7 @@ void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
   // Where the anchor's Y is rare, the C library's memchr skips to the next
   // one fastest; where Ys come thick (every line a kill line), each call
   // costs more than looking at 32 offsets at a time, so a stretch thick with
-  // them is looked at so.
+  // them is looked at so (with AVX2, sieved by the keys' bytes).
   constexpr size_t kProbe = 4096, kThick = kProbe / 64, kThickStretch = 64 << 10;
   size_t at = 0;
   while (at < end) {
@@ -324,22 +405,18 @@ void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
       ++found;
     }
     if (found < kThick) continue;
-    // The anchor's first and last bytes where they stand in it, 16 offsets at
-    // a time, one bit each, in order.
-    const auto hits_at = [start](size_t offset) {
-      Bytes16 first, far;
-      std::memcpy(&first, start + offset, 16);
-      std::memcpy(&far, start + offset + kAnchor.size() - 1, 16);
-      const Bytes16 both = (first == static_cast<signed char>(kAnchor[0])) &
-                           (far == static_cast<signed char>(kAnchor.back()));
-      return HitBits(both);
-    };
-    for (const size_t stretch_end = std::min(end, at + kThickStretch); at + 32 <= stretch_end;
-         at += 32) {
-      for (uint32_t hits = hits_at(at) | hits_at(at + 16) << 16; hits != 0; hits &= hits - 1) {
-        at_anchor(at + static_cast<size_t>(std::countr_zero(hits)));
-      }
+    const size_t stretch_end = std::min(end, at + kThickStretch);
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHasAvx2) {
+      // Only the keys' anchors matter when every search has one.
+      const bool sieved = !every_anchor && filter != nullptr && bytes.size() > kSieveAt;
+      at = AnchorEndsAvx2(start, at,
+                          sieved ? std::min(stretch_end, bytes.size() - kSieveAt) : stretch_end,
+                          sieved ? sieve_.data() : nullptr, at_anchor);
+      continue;
     }
+#endif
+    at = AnchorEnds(start, at, stretch_end, at_anchor);
   }
 }
 

@@ -6,6 +6,7 @@
 #ifndef CORVANE_COMMON_ANNOUNCEMENTS_H_
 #define CORVANE_COMMON_ANNOUNCEMENTS_H_
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -118,6 +119,9 @@ class AnnouncementPass {
   std::vector<std::pair<uint32_t, size_t>> keyed_;
   std::vector<uint64_t> key_filter_;
   std::vector<size_t> unkeyed_;
+  // The bytes the keys hold at one offset after their anchor, for a sieve
+  // that looks at many anchors at once: bit (b / 16 % 8) of sieve_[b % 16].
+  std::array<uint8_t, 16> sieve_{};
   // Each block is read behind the last `carry_` bytes of the one before, so
   // that every place and the names before it lie whole in one block.
   size_t carry_ = 0;

@@ -150,6 +150,12 @@ const std::vector<Query> kQueries = {
     {"~6 DESTROYED ~1" + kLongPilot, {"Zyra", kLongName}},
 };
 
+// Whether the text holds four bytes after its first "DESTROYED ~".
+bool HasKey(const std::string& text) {
+  const size_t anchor = text.find("DESTROYED ~");
+  return anchor != std::string::npos && text.size() >= anchor + 15;
+}
+
 std::string Repeated(const std::string& text, size_t times) {
   std::string all;
   for (size_t i = 0; i < times; ++i) all += text;
@@ -174,6 +180,14 @@ const std::vector<std::string> kFiles = {
     Repeated("Zyra~6 DESTROYED ~1Vuji Faevvu\r\n", 150) + "Kel~6 DESTROYED ~1Vuji Faevvus" +
         Repeated("~6 DESTROYED ~1Vuji\r\nZyra~6 DESTROYED ~1Vu", 41) +
         "Zyra~6 DESTROYED ~1Vuji Faevvus\r\n" + Repeated("DESTROYED ~DESTROYED ~1", 3),
+    // As thick, the kills of the names searched for only after the first
+    // 4 KiB, beside names not searched for and one whose first byte differs
+    // from theirs only in its highest bit.
+    Repeated("Kel~6 DESTROYED ~1Napi Tochiez\r\n", 150) +
+        Repeated("Zyra~6 DESTROYED ~1Vuji Faevvus\r\nKe~6 DESTROYED ~1\xD6uji Faevvus\r\n"
+                 "Kel~6 DESTROYED ~1Napi Tochiez\r\n",
+                 20) +
+        Repeated("Kel~6 DESTROYED ~1Napi Tochiez\r\n", 10),
 };
 
 // A file system that counts the bytes read from the files it opens for
@@ -228,16 +242,24 @@ TEST(AnnouncementPass, AnswersAsOneSearchPerText) {
     dir.Write("TWOPENG.DAT", file);
     auto real = NewDirectoryFileSystem(dir.path());
     CountingFileSystem reading(*real);
-    std::vector<uint64_t> starts = {0, 1, 20, 33, 34, 35, 5030, file.size(), file.size() + 1};
+    const std::vector<uint64_t> starts = {
+        0, 1, 20, 33, 34, 35, 5030, file.size() - std::min<size_t>(file.size(), 40), file.size(),
+        file.size() + 1};
     // Blocks so small that places, anchors and names fall across their
     // boundaries everywhere, and the size a run uses; the file looked at in
-    // place, and read.
+    // place, and read. A pass whose searches all have a key after their
+    // anchor skips the anchors no key can follow, where anchors are thick
+    // in a large block.
     for (FileSystem* fs : {static_cast<FileSystem*>(real.get()), &static_cast<FileSystem&>(reading)}) {
       SCOPED_TRACE(fs == &reading ? "read" : "in place");
-      for (size_t block : {1, 2, 5, 11, 16, 31, 64, 1 << 17}) {
-        SCOPED_TRACE("block " + std::to_string(block));
+      for (const auto& [block, keyed] : {std::pair<size_t, bool>{1, false}, {2, false}, {5, false},
+                                         {11, false}, {16, false}, {31, false}, {64, false},
+                                         {1 << 17, false}, {64, true}, {1 << 17, true}}) {
+        SCOPED_TRACE("block " + std::to_string(block) + (keyed ? ", only searches with a key" : ""));
         AnnouncementPass pass(block);
-        for (const Query& q : kQueries) pass.Add(q.text, q.names);
+        for (const Query& q : kQueries) {
+          if (!keyed || HasKey(q.text)) pass.Add(q.text, q.names);
+        }
         for (const Query& q : kQueries) {
           SCOPED_TRACE(q.text);
           for (uint64_t from : starts) {
