@@ -103,6 +103,12 @@ struct Node {
   Ranges seen;                  // the directory's bytes the run saw
   bool saw_end = false;         // a read of the run reached the end
   bool grown_in_place = false;  // a write in place went beyond the end
+  // The directory's bytes by pages, for the small reads: a run reads many
+  // small fields (a name, a status, a record), and each page is asked of the
+  // system once and then stays as it was first read.
+  static constexpr size_t kPage = 4096;
+  static constexpr size_t kMostPages = 256;
+  std::map<uint64_t, Bytes> pages;
 
   // `watch`: the run reads to decide what it writes; keep what it sees.
   size_t Read(uint64_t offset, std::span<uint8_t> out, bool watch) {
@@ -112,7 +118,7 @@ struct Node {
     size_t from_base = 0;
     if (offset < base_size) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(n, base_size - offset));
-      from_base = Base().Read(offset, out.first(want));  // short if the file shrank
+      from_base = ReadBase(offset, out.first(want));  // short if the file shrank
       if (watch) See(offset, out.first(from_base), want);
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_base),
@@ -129,7 +135,7 @@ struct Node {
       // carried in.
       const size_t want = static_cast<size_t>(std::min<uint64_t>(data.size(), base_size - offset));
       Bytes replaced(want);
-      See(offset, std::span(replaced).first(Base().Read(offset, replaced)), want);
+      See(offset, std::span(replaced).first(ReadBase(offset, replaced)), want);
     }
     if (!append && offset + data.size() > base_size) grown_in_place = true;
     written.Overwrite(offset, data);
@@ -139,6 +145,34 @@ struct Node {
   File& Base() {
     if (!base) throw Error(ErrorKind::kIo, base_name + ": the view closed it");
     return *base;
+  }
+
+  // Reads the directory's bytes at [offset, offset + out.size()), within its
+  // length when the view opened it; fewer where the file is shorter now. A
+  // read of up to a page comes from the pages; a larger one is read anew.
+  size_t ReadBase(uint64_t offset, std::span<uint8_t> out) {
+    if (out.size() > kPage) return Base().Read(offset, out);
+    size_t done = 0;
+    while (done < out.size()) {
+      const uint64_t at = offset + done;
+      const Bytes& page = Page(at / kPage);
+      const size_t within = static_cast<size_t>(at % kPage);
+      if (within >= page.size()) break;  // the file shrank
+      const size_t n = std::min(out.size() - done, page.size() - within);
+      std::copy_n(page.begin() + static_cast<std::ptrdiff_t>(within), n,
+                  out.begin() + static_cast<std::ptrdiff_t>(done));
+      done += n;
+    }
+    return done;
+  }
+
+  const Bytes& Page(uint64_t index) {
+    if (auto it = pages.find(index); it != pages.end()) return it->second;
+    if (pages.size() == kMostPages) pages.clear();
+    const uint64_t start = index * kPage;
+    Bytes page(static_cast<size_t>(std::min<uint64_t>(kPage, base_size - start)));
+    page.resize(Base().Read(start, page));
+    return pages.emplace(index, std::move(page)).first->second;
   }
 
   void See(uint64_t offset, std::span<const uint8_t> bytes, size_t wanted) {
@@ -260,7 +294,10 @@ class View : public CopyOnWriteFileSystem {
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 
   void CloseDirectoryFiles() override {
-    for (const std::shared_ptr<Node>& node : opened_) node->base.reset();
+    for (const std::shared_ptr<Node>& node : opened_) {
+      node->base.reset();
+      node->pages.clear();
+    }
   }
 
   // The directory's file must be one the programs could have made; the view

@@ -122,6 +122,46 @@ TEST(CopyOnWriteFileSystem, AGiantFileIsNeverCopied) {
   EXPECT_LT(base.bytes_read(), uint64_t{1} << 20);
 }
 
+// Small reads come from pages the view reads once: across their boundaries,
+// up to a short last page, and reads larger than a page alike give the
+// directory's bytes, and each page is asked of the directory once, so that a
+// page stays as it was first read; what the run saw is what it was given.
+TEST(CopyOnWriteFileSystem, SmallReadsComeFromPagesReadOnce) {
+  Bytes bytes(10000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+  MemoryFileSystem directory;
+  directory.SetFile("A.DAT", bytes);
+  ReadCountingFileSystem base(directory);
+  auto view = NewCopyOnWriteFileSystem(base);
+  auto file = view->OpenExisting("A.DAT");
+  const std::pair<uint64_t, size_t> reads[] = {
+      {0, 1}, {4095, 2}, {4000, 4096}, {100, 5000}, {8190, 1810}, {9990, 20}, {4096, 10}};
+  for (const auto& [offset, size] : reads) {
+    SCOPED_TRACE(std::to_string(offset) + "+" + std::to_string(size));
+    Bytes out(size, 0xEE);
+    const size_t n = file->Read(offset, out);
+    ASSERT_EQ(n, std::min<size_t>(size, bytes.size() - offset));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)),
+              Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(offset + n)));
+  }
+  // The three pages once each, and the read larger than a page.
+  EXPECT_EQ(base.bytes_read(), bytes.size() + 5000);
+  // The game writes over the first page; the run still reads it as it saw
+  // it, and what it saw differs from the directory now.
+  Bytes changed = bytes;
+  changed[10] = 0;
+  directory.SetFile("A.DAT", changed);
+  uint8_t again[1];
+  file->Read(10, again);
+  EXPECT_EQ(again[0], bytes[10]);
+  const std::vector<SeenFile> seen = view->Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_GE(seen[0].ranges.size(), 2u);
+  EXPECT_EQ(seen[0].ranges[1].first, 10u);
+  EXPECT_EQ(seen[0].ranges[1].second, Bytes({bytes[10]}));
+}
+
 // The view lets the directory's bytes be looked at in place only where they
 // are what the view reads: not over its own writes, not past the directory's
 // length, not through a handle whose reads it must keep.
