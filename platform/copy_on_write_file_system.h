@@ -12,7 +12,9 @@
 //
 // Memory stays small whatever the size of the files: no file is copied, only
 // the byte ranges written and seen are kept, and reads merge them with the
-// directory's bytes.
+// directory's bytes. Small reads come from pages of those bytes, each read
+// from the directory once and then kept as it was (at most 1 MiB a file), so
+// that a run asks the system little and sees each page as it first read it.
 #ifndef CORVANE_PLATFORM_COPY_ON_WRITE_FILE_SYSTEM_H_
 #define CORVANE_PLATFORM_COPY_ON_WRITE_FILE_SYSTEM_H_
 
