@@ -376,13 +376,16 @@ void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
   const bool every_anchor = !unkeyed_.empty();
   const uint64_t* const filter = keyed_.empty() ? nullptr : key_filter_.data();
   const auto at_anchor = [&](size_t k) {
-    if (!every_anchor) {
-      const size_t key_at = k + kAnchor.size();
-      if (filter == nullptr || key_at + kKeySize > bytes.size()) return;
+    const size_t key_at = k + kAnchor.size();
+    bool keyed = filter != nullptr && key_at + kKeySize <= bytes.size();
+    if (keyed) {
       const size_t hash = KeyHash(Key(start + key_at));
-      if ((filter[hash / 64] >> (hash % 64) & 1) == 0) return;
+      keyed = (filter[hash / 64] >> (hash % 64) & 1) != 0;
     }
-    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0) AtAnchor(bytes, k, base);
+    if (!keyed && !every_anchor) return;
+    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0) {
+      AtAnchor(bytes, k, base, keyed);
+    }
   };
   // Where the anchor's Y is rare, the C library's memchr skips to the next
   // one fastest; where Ys come thick (every line a kill line), each call
@@ -420,16 +423,12 @@ void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
   }
 }
 
-void AnnouncementPass::AtAnchor(std::string_view bytes, size_t at, uint64_t base) {
-  const char* const start = bytes.data();
-  const size_t key_at = at + kAnchor.size();
-  if (key_at + kKeySize <= bytes.size() && !keyed_.empty()) {
-    const uint32_t key = Key(start + key_at);
-    if (const size_t hash = KeyHash(key); key_filter_[hash / 64] >> (hash % 64) & 1) {
-      for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
-           it != keyed_.end() && it->first == key; ++it) {
-        Check(searches_[it->second], bytes, at, base);
-      }
+void AnnouncementPass::AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed) {
+  if (keyed) {
+    const uint32_t key = Key(bytes.data() + at + kAnchor.size());
+    for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
+         it != keyed_.end() && it->first == key; ++it) {
+      Check(searches_[it->second], bytes, at, base);
     }
   }
   for (size_t index : unkeyed_) Check(searches_[index], bytes, at, base);

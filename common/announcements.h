@@ -109,7 +109,9 @@ class AnnouncementPass {
   void CatchUp(FileSystem& files);
   bool ReadOn(File& file, bool in_place);
   void ScanBlock(std::string_view bytes, uint64_t base);
-  void AtAnchor(std::string_view bytes, size_t at, uint64_t base);
+  // The searches that may stand at the anchor at `at`: those of its key when
+  // `keyed` (its key passed the filter), and those without a key.
+  void AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed);
   void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
 
   size_t block_size_;

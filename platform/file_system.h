@@ -57,7 +57,8 @@ class File {
   // whose pages count as memory only while it does) and a file in memory.
   // Returns kNotAvailable, calling nothing, where it cannot (Windows, where a
   // mapping would keep the game from shortening the file; the file systems
-  // that wrap others): the caller reads the bytes instead. Returns kShrank
+  // that wrap others, but for the copy-on-write view over bytes it did not
+  // write): the caller reads the bytes instead. Returns kShrank
   // when the range does not lie within the file, or when the file became
   // shorter while `scan` ran: `scan` was then stopped wherever it stood, so
   // it must hold nothing that needs freeing or finishing, and what it saw
