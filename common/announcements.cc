@@ -40,6 +40,19 @@ bool NameStandsBefore(std::string_view before, std::string_view name) {
   return !HoldsLineEnd(name) && before.ends_with(name);
 }
 
+// The index of the longest of `names` that stands right before a place, the
+// lowest of equal ones; names.size() when none does.
+size_t NameGiven(std::string_view before, const std::vector<std::string>& names) {
+  size_t given = names.size();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (NameStandsBefore(before, names[i]) &&
+        (given == names.size() || names[i].size() > names[given].size())) {
+      given = i;
+    }
+  }
+  return given;
+}
+
 // The file opened for reading, or nullptr when it is missing. Opened by its
 // name straight away: a file system finds a name in its directory at every
 // call, and a pass opens the file for every answer.
@@ -150,9 +163,10 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
   }
   if (Added(text, names) != nullptr) return;
   const size_t index = searches_.size();
-  searches_.push_back({std::string(text), names, anchor_at, std::vector<uint64_t>(names.size())});
   size_t longest_name = 0;
   for (const std::string& name : names) longest_name = std::max(longest_name, name.size());
+  searches_.push_back({std::string(text), names, anchor_at, longest_name,
+                       std::vector<uint64_t>(names.size())});
   carry_ = std::max({carry_, longest_name + text.size() - 1, kWitnessSize});
   const size_t key_at = anchor_at + kAnchor.size();
   if (text.size() >= key_at + kKeySize) {
@@ -438,12 +452,14 @@ void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anch
                              uint64_t base) {
   if (anchor < search.anchor_at) return;
   const size_t place = anchor - search.anchor_at;
+  // A place whose longest name may begin before the block (but for the
+  // file's start) was looked at whole in the block before: here a shorter
+  // name could seem to be the one it gives.
+  if (place < search.longest && base != 0) return;
   if (bytes.substr(place, search.text.size()) != search.text) return;
-  const std::string_view before = bytes.substr(0, place);
-  for (size_t i = 0; i < search.names.size(); ++i) {
-    if (NameStandsBefore(before, search.names[i])) {
-      search.last[i] = std::max(search.last[i], base + place + 1);
-    }
+  const size_t given = NameGiven(bytes.substr(0, place), search.names);
+  if (given < search.names.size()) {
+    search.last[given] = std::max(search.last[given], base + place + 1);
   }
 }
 
@@ -465,12 +481,9 @@ int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
     FindAnnouncement(
         files, text, context,
         [&](std::string_view before) {
-          const size_t end = first < 0 ? names.size() : static_cast<size_t>(first);
-          for (size_t i = 0; i < end; ++i) {
-            if (NameStandsBefore(before, names[i])) {
-              first = static_cast<int>(i);
-              break;
-            }
+          const size_t given = NameGiven(before, names);
+          if (given < names.size() && (first < 0 || given < static_cast<size_t>(first))) {
+            first = static_cast<int>(given);
           }
           return first == 0;  // none can come before it
         },

@@ -86,8 +86,11 @@ class AnnouncementPass {
   // is made alone when it is asked. Places before `from` need not be read.
   void Add(std::string_view text, const std::vector<std::string>& names, uint64_t from = 0);
 
-  // The index in `names` of the first name that stands right before a place
-  // of `text` at or after `from` in the file as it is now, or -1.
+  // The name a place of `text` gives is the longest of `names` that stands
+  // right before it (the first of equal ones): of "Vane" and "Tessaly Vane",
+  // a place after "Tessaly Vane" gives only "Tessaly Vane". Returns the
+  // index in `names` of the first name that a place of `text` at or after
+  // `from` in the file as it is now gives, or -1.
   int FindFirstName(FileSystem& files, std::string_view text,
                     const std::vector<std::string>& names, uint64_t from);
 
@@ -101,7 +104,8 @@ class AnnouncementPass {
     std::string text;
     std::vector<std::string> names;
     size_t anchor_at = 0;         // where "DESTROYED ~" first stands in the text
-    std::vector<uint64_t> last;   // per name: 1 + the last place found; 0: none
+    size_t longest = 0;           // the length of the longest name
+    std::vector<uint64_t> last;   // per name: 1 + the last place it gave; 0: none
   };
 
   Search* Added(std::string_view text, const std::vector<std::string>& names);

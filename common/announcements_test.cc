@@ -98,23 +98,26 @@ TEST(ContainsAnnouncement, AMissingFileSearchesAsEmpty) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
-// Where one search per text would find the first of `names` standing right
-// before a place of `text` at or after `from`, worked out plainly from the
-// file's bytes.
+// Where one search per text would find the first of `names` that a place
+// of `text` at or after `from` gives (the longest name standing right before
+// the place, the first of equal ones), worked out plainly from the file's
+// bytes.
 int PlainAnswer(const std::string& file, const std::string& text,
                 const std::vector<std::string>& names, uint64_t from) {
   if (from > file.size()) from = 0;
   if (text.empty() || text.find_first_of("\r\n") != std::string::npos) return -1;
   int first = -1;
   for (size_t at = file.find(text, from); at != std::string::npos; at = file.find(text, at + 1)) {
+    int given = -1;
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string& name = names[i];
       if (name.find_first_of("\r\n") == std::string::npos && at >= name.size() &&
           file.compare(at - name.size(), name.size(), name) == 0 &&
-          (first < 0 || static_cast<int>(i) < first)) {
-        first = static_cast<int>(i);
+          (given < 0 || name.size() > names[static_cast<size_t>(given)].size())) {
+        given = static_cast<int>(i);
       }
     }
+    if (given >= 0 && (first < 0 || given < first)) first = given;
   }
   return first;
 }
@@ -148,6 +151,9 @@ const std::vector<Query> kQueries = {
     {"~6 DESTROYED ~1Vu\nji", {""}},
     {"~6 DESTROYED ~1Vuji Faevvus", {"ro", "Ze\r\nro", "\nro"}},
     {"~6 DESTROYED ~1" + kLongPilot, {"Zyra", kLongName}},
+    // A name that ends another, in either order, and twice.
+    {"~6 DESTROYED ~1Vuji Faevvus", {"Vane", "Tessaly Vane", ""}},
+    {"~6 DESTROYED ~1Vuji Faevvus", {"Tessaly Vane", "Vane", "Vane"}},
 };
 
 // Whether the text holds four bytes after its first "DESTROYED ~".
@@ -170,6 +176,9 @@ const std::vector<std::string> kFiles = {
     "~6 DESTROYED ~1Vuji Faevvus\r\nZyra~6 DESTROYED ~1Vuji\r\n",
     "~1X DESTROYED ~1X DESTROYED ~1X DESTROYED ~1X\r\n",
     "Ze\r\nro~6 DESTROYED ~1Vuji Faevvus\r\n~6 DESTROYED ~1Vu\nji\r\n",
+    "~2Tessaly Vane~6 DESTROYED ~1Vuji Faevvus\r\nVane~6 DESTROYED ~1Napi Tochiez\r\n",
+    "Tessaly Vane~6 DESTROYED ~1Vuji Faevvus\r\nKel~6 DESTROYED ~1Vuji Faevvus\r\n"
+    "Vane~6 DESTROYED ~1Vuji Faevvus\r\n",
     std::string(300, 'Y') + "DESTROYED DESTROYED ~DESTROYED ~1Vuji Faevvus" + std::string(3, 'Y'),
     "Zyra~6 DESTROYED ~5the Star Port in sector ~242\r\nZyra~6 DESTROYED ~5the Star Port",
     std::string(5000, 'x') + "Kel~6 DESTROYED ~1Vuji Faevvus" + std::string(70, '.') +

@@ -119,14 +119,9 @@ void FailMission(GeneratorRun& run, int slot, const MissionRecord& mission) {
   ApplyFailurePenalty(run, slot, mission);
 }
 
-// The lines of the game that complete a public Ferrengi or Alien mission and
-// an occupied Star Port mission.
+// The lines of the game that complete a public Ferrengi or Alien mission.
 std::string PublicKillText(const MissionRecord& mission) {
   return "DESTROYED ~1" + TargetName(mission);
-}
-std::string PortKillText(File& twdata, const MissionRecord& mission) {
-  return ReadPlayerName(twdata, mission.recipient) + "~6 DESTROYED ~5the Star Port in sector ~2" +
-         std::to_string(TargetSector(mission));
 }
 
 // Whether the game announced `text` since the mission was created.
@@ -143,22 +138,23 @@ Verdict CheckCompletion(GeneratorRun& run, const MissionRecord& mission) {
   const Verdict running = {Outcome::kRunning};
   const Verdict completed = {Outcome::kCompleted, r};
   switch (KindOf(mission).completion) {
-    case Completion::kPilotKilled:
-      if (r != 0) {
-        const std::string name = ReadPlayerName(twdata, r);
-        return Announced(run, mission, DestroyedShipText(name, TargetName(mission))) ? completed
-                                                                                      : running;
+    case Completion::kPilotKilled: {
+      if (r == 0) {
+        // The search text names no player, so one search answers for every
+        // player.
+        if (run.activePlayers.empty() || !Announced(run, mission, PublicKillText(mission))) {
+          return running;
+        }
+        return {Outcome::kCompleted, FindDestroyer(run, mission).player};
       }
-      // The search text names no player, so one search answers for every
-      // player.
-      if (run.activePlayers.empty() || !Announced(run, mission, PublicKillText(mission))) {
-        return running;
-      }
-      return {Outcome::kCompleted, PublicDestroyer(run, mission)};
+      // The recipient's own kill comes first.
+      const Destroyer destroyer = FindDestroyer(run, mission);
+      return destroyer.found && destroyer.player == r ? completed : running;
+    }
     case Completion::kFightersGone:
       return ReadSectorFighters(twdata, s) == 0 ? completed : running;
     case Completion::kPortKilled:
-      return Announced(run, mission, PortKillText(twdata, mission)) ? completed : running;
+      return FindDestroyer(run, mission).player == r ? completed : running;
     case Completion::kPlanetGone:
       return ReadPlanetSector(twdata) != s ? completed : running;
     case Completion::kNever:
@@ -190,10 +186,15 @@ void AnnounceWinner(GeneratorRun& run, const MissionRecord& mission, int payee) 
   AppendAnnouncement(run.platform.files, {line + "!"});
 }
 
+// The search FindDestroyer makes for the mission, from its creation marker.
+void AddDestroyerSearch(GeneratorRun& run, const MissionRecord& mission) {
+  const DestroyerSearch search = MakeDestroyerSearch(run, mission);
+  run.announcementPass.Add(search.text, search.names, CreationMarker(mission));
+}
+
 }  // namespace
 
 void PrepareAnnouncementSearches(GeneratorRun& run) {
-  File& twdata = *run.files.twdata;
   AnnouncementPass& pass = run.announcementPass;
   const int32_t today = Today(run);
   for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -207,19 +208,15 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
     switch (kind.completion) {
       case Completion::kPilotKilled:
         if (r == 0) {
-          // The same search PublicDestroyer asks when the mission completes.
-          const DestroyerSearch destroyer = PublicDestroyerSearch(run, mission);
-          if (destroyer.names.empty()) break;
+          if (run.activePlayers.empty()) break;
           pass.Add(PublicKillText(mission), {""}, from);
-          pass.Add(destroyer.text, destroyer.names, from);
+          AddDestroyerSearch(run, mission);
         } else if (r > kFirstPlayer && r <= kLastCountedPlayer) {
-          pass.Add(DestroyedShipText(ReadPlayerName(twdata, r), TargetName(mission)), {""}, from);
+          AddDestroyerSearch(run, mission);
         }
         break;
       case Completion::kPortKilled:
-        if (s >= kind.firstSector && s <= kind.lastSector) {
-          pass.Add(PortKillText(twdata, mission), {""}, from);
-        }
+        if (s >= kind.firstSector && s <= kind.lastSector) AddDestroyerSearch(run, mission);
         break;
       default:
         break;
@@ -266,6 +263,7 @@ void SettleMission(GeneratorRun& run, int slot, const MissionRecord& mission,
       break;
     case Outcome::kEndedSilently:
       break;
+
     case Outcome::kInvalid:
       TerminateMission(run, slot, mission, "Invalid Mission Data--Terminating Mission",
                        "invalid mission data");

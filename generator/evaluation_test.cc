@@ -468,6 +468,65 @@ TEST_F(EvaluationTest, CompletionByKind) {
   Check(cases);
 }
 
+// The player a kill line names is the one whose name is the longest that
+// ends right before "~6 DESTROYED ~1" there, among every player's name: a
+// personal mission completes only on its recipient's line, a public one
+// pays the lowest numbered active player that a line names.
+TEST_F(EvaluationTest, AKillLineNamesTheLongestNameThatEndsBeforeIt) {
+  struct Player {
+    int number;
+    const char* name;
+    uint8_t status = 1;
+  };
+  const std::vector<Player> vanes = {{2, "Vane"}, {4, "Tessaly Vane"}};
+  const std::vector<Player> twins = {{2, "Vane"}, {5, "Vane"}};
+  const std::vector<Player> zyras = {{2, "Zyra"}, {3, "Zyra Kel"}};
+  const std::vector<Player> gone = {{2, "Vane"}, {4, "Tessaly Vane", 0}};
+  constexpr int kNobody = 0;
+  const struct {
+    const char* name;
+    std::vector<Player> players;
+    std::string lines;
+    int recipient;     // of the personal mission
+    bool completed;    // the personal mission is completed
+    int publicPayee;   // the public mission is completed and pays this player
+  } cases[] = {
+      {"a name that ends another", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 2, false, 4},
+      {"the longer name's own kill", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 4, true, 4},
+      {"the shorter name's kill", vanes, "Vane~6 DESTROYED ~1Gorlak", 4, false, 2},
+      {"a name that starts another", zyras, "Zyra Kel~6 DESTROYED ~1Gorlak", 2, false, 3},
+      {"two equal names", twins, "Vane~6 DESTROYED ~1Gorlak", 5, true, 2},
+      {"a colour code before the name", vanes, "~2Tessaly Vane~6 DESTROYED ~1Gorlak", 4, true,
+       4},
+      {"an inactive player with the longer name", gone, "Tessaly Vane~6 DESTROYED ~1Gorlak", 2,
+       false, kNobody},
+      {"no player's name", vanes, "A Dyranen~6 DESTROYED ~1Gorlak", 2, false, kNobody},
+      {"the recipient's line after another's", vanes,
+       "Tessaly Vane~6 DESTROYED ~1Gorlak\r\nVane~6 DESTROYED ~1Gorlak", 2, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("TWData.Dat", Bytes(kTwDataSize, 0));
+    for (const Player& p : c.players) SetPlayer(p.number, p.name, p.status);
+    dir.Write("TWOPENG.DAT", kOldNews + c.lines + "\r\n");
+    const MissionRecord personal = Mission(1, 1, static_cast<uint8_t>(c.recipient),
+                                           NameTarget("Gorlak"));
+    const MissionRecord open = Mission(1, 1, 0, NameTarget("Gorlak"));
+    WriteMissionFile({personal, open});
+    for (bool prepared : {true, false}) {
+      SCOPED_TRACE(prepared ? "the run's pass" : "a search each");
+      GeneratorRun& r = OpenRun();
+      if (prepared) PrepareAnnouncementSearches(r);
+      const Verdict mine = JudgeMission(r, personal);
+      EXPECT_EQ(mine.outcome, c.completed ? Outcome::kCompleted : Outcome::kRunning);
+      EXPECT_EQ(mine.payee, c.completed ? c.recipient : 0);
+      const Verdict everyone = JudgeMission(r, open);
+      EXPECT_EQ(everyone.outcome, Outcome::kCompleted);
+      EXPECT_EQ(everyone.payee, c.publicPayee);
+    }
+  }
+}
+
 TEST_F(EvaluationTest, FailureByKind) {
   const Message taunt_a3 = Sent("~EIt's people like you who give traders a bad name!", 2, 0);
   const std::vector<Case> cases = {

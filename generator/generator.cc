@@ -2,6 +2,7 @@
 #include "generator/generator.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/day_number.h"
 #include "common/host_files.h"
@@ -45,8 +46,14 @@ void ClearSlot(GeneratorRun& run, int slot) {
 void ReadActivePlayers(GeneratorRun& run) {
   File& twdata = *run.files.twdata;
   run.activePlayers.clear();
+  run.inactiveNames.clear();
   for (int p = kFirstPlayer; p <= kLastCountedPlayer; ++p) {
-    if (IsActivePlayer(twdata, p)) run.activePlayers.push_back({p, ReadPlayerName(twdata, p)});
+    std::string name = ReadPlayerName(twdata, p);
+    if (IsActivePlayer(twdata, p)) {
+      run.activePlayers.push_back({p, std::move(name)});
+    } else if (!name.empty()) {
+      run.inactiveNames.push_back(std::move(name));
+    }
   }
 }
 

@@ -54,6 +54,9 @@ struct GeneratorRun {
   ParameterRecord parameters;
   // The active players in player order, read once per run.
   std::vector<ActivePlayer> activePlayers;
+  // The names the game's file holds for the other players 1 to 149, in
+  // player order: a line of destruction may give one of them.
+  std::vector<std::string> inactiveNames;
   bool creationPending = false;   // the run still has to create its mission
   bool missionCreated = false;    // it has done so
   AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
@@ -77,7 +80,7 @@ void SeedFromClock(GeneratorRun& run);
 // at most the percentage.
 bool RollCreation(Random& random, int creation_percentage);
 
-// Reads the active players into the run.
+// Reads the active players, and the other players' names, into the run.
 void ReadActivePlayers(GeneratorRun& run);
 
 // Whether player `p` was active when the run read the players.

@@ -71,14 +71,32 @@ std::string DestroyedShipText(const std::string& player, const std::string& targ
   return player + "~6 DESTROYED ~1" + target_name;
 }
 
-DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission) {
-  DestroyerSearch search{DestroyedShipText("", TargetName(mission)), {}, {}};
-  search.players.reserve(run.activePlayers.size());
-  search.names.reserve(run.activePlayers.size());
-  for (const ActivePlayer& player : run.activePlayers) {
-    search.players.push_back(player.number);
-    search.names.push_back(player.name);
+DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission) {
+  DestroyerSearch search;
+  switch (KindOf(mission).completion) {
+    case Completion::kPilotKilled:
+      search.text = DestroyedShipText("", TargetName(mission));
+      break;
+    case Completion::kPortKilled:
+      search.text = "~6 DESTROYED ~5the Star Port in sector ~2" +
+                    std::to_string(TargetSector(mission));
+      break;
+    default:
+      return search;
   }
+  const auto add = [&search](const std::string& name, int player) {
+    if (std::find(search.names.begin(), search.names.end(), name) != search.names.end()) return;
+    search.names.push_back(name);
+    search.players.push_back(player);
+  };
+  for (const ActivePlayer& player : run.activePlayers) {
+    if (player.number == mission.recipient && !player.name.empty()) add(player.name, player.number);
+  }
+  for (const ActivePlayer& player : run.activePlayers) {
+    if (!player.name.empty()) add(player.name, player.number);
+  }
+  for (const std::string& name : run.inactiveNames) add(name, 0);
+  add("", 0);
   return search;
 }
 
@@ -86,13 +104,13 @@ bool IsPublicKill(const MissionRecord& mission) {
   return mission.recipient == 0 && KindOf(mission).completion == Completion::kPilotKilled;
 }
 
-int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission) {
-  if (KindOf(mission).completion != Completion::kPilotKilled) return 0;
-  const DestroyerSearch search = PublicDestroyerSearch(run, mission);
-  if (search.players.empty()) return 0;
+Destroyer FindDestroyer(GeneratorRun& run, const MissionRecord& mission) {
+  const DestroyerSearch search = MakeDestroyerSearch(run, mission);
+  if (search.names.empty()) return {};
   const int first = run.announcementPass.FindFirstName(run.platform.files, search.text,
                                                        search.names, CreationMarker(mission));
-  return first < 0 ? 0 : search.players[static_cast<size_t>(first)];
+  if (first < 0) return {};
+  return {true, search.players[static_cast<size_t>(first)]};
 }
 
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {

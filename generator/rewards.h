@@ -20,7 +20,7 @@ constexpr int kStandingCap = 32000;
 // above 0, all with first-line flag 0), adds experience, alignment and
 // credits to their record, then clears the target. A personal mission's
 // payee is its recipient, unchecked: any player number from 1 upward is
-// paid. A public mission's is the player PublicDestroyer finds, or 0:
+// paid. A public mission's is the player FindDestroyer finds, or 0:
 // nobody is then paid or told of a reward.
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
 
@@ -28,12 +28,32 @@ void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& missi
 // its pilot: a public Ferrengi or Alien mission.
 bool IsPublicKill(const MissionRecord& mission);
 
-// The player who destroyed the pilot of a completed public Ferrengi or Alien
-// mission: the lowest numbered active player (1 to 149) whose name the
-// game's announcement file names as the destroyer in a line at or after the
-// mission's creation marker; 0 for other missions, and when no active player
-// matches.
-int PublicDestroyer(GeneratorRun& run, const MissionRecord& mission);
+// The search for who destroyed the target of a mission its kind completes
+// by the game's line of destruction (a pilot's, or the occupied Star
+// Port's): the text the game writes right after the destroyer's name, and
+// the names a line can give there (AnnouncementPass::FindFirstName: the
+// longest that ends there), each once and with the player it stands for: a
+// personal mission's recipient's name first; then the active players'
+// names in player order (a name two of them share stands for the lower
+// numbered); then the names of the other players 1 to 149, which stand for
+// player 0, no active player: a line that gives "Tessaly Vane" is not
+// Vane's, whether Tessaly Vane plays or not; and last "", player 0 too,
+// which a line gives when it gives none of those names. Empty names for
+// the other kinds.
+struct DestroyerSearch {
+  std::string text;
+  std::vector<int> players;
+  std::vector<std::string> names;
+};
+DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission);
+
+// Who destroyed the mission's target, by the game's lines at or after its
+// creation marker: the first of the search's names that one of them gives.
+struct Destroyer {
+  bool found = false;  // a line destroyed it
+  int player = 0;      // the player its name stands for; 0: no active player
+};
+Destroyer FindDestroyer(GeneratorRun& run, const MissionRecord& mission);
 
 // Tells the recipient what they lost and takes half the experience reward
 // (rounded down) away from them, never below 0 experience; then clears the
@@ -53,15 +73,6 @@ void ClearMissionTarget(GeneratorRun& run, const MissionRecord& mission);
 // The text the game writes into its announcement file when `player` destroys
 // the ship of pilot `target_name`.
 std::string DestroyedShipText(const std::string& player, const std::string& target_name);
-
-// The search for the destroyer of a public mission's pilot: the text that
-// follows the destroyer's name, and the active players in player order.
-struct DestroyerSearch {
-  std::string text;
-  std::vector<int> players;
-  std::vector<std::string> names;
-};
-DestroyerSearch PublicDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission);
 
 }  // namespace corvane
 

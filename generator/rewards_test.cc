@@ -279,7 +279,7 @@ TEST_F(RewardsTest, APublicShipMissionPaysTheLowestNumberedActiveDestroyer) {
     const Target target = c.subtype == kFighters ? SectorTarget(12) : kPilot;
     const MissionRecord mission = Mission(1, c.subtype, 0, target);
     GeneratorRun& r = Start();
-    PayCompletionReward(r, 1, mission, PublicDestroyer(r, mission));
+    PayCompletionReward(r, 1, mission, FindDestroyer(r, mission).player);
     // Only the player paid is told.
     EXPECT_EQ(Messages(),
               c.paid != 0 ? (std::vector<Message>{
