@@ -254,4 +254,39 @@ std::string FillIn(const char* text, const TextValues& values) {
   return out;
 }
 
+namespace {
+constexpr std::string_view kReportsThat = "~EIntelligence reports that ";
+constexpr std::string_view kSomeoneElse = "someone else";
+constexpr std::string_view kNamedEnd = "~E";
+constexpr std::string_view kDestroyed = " destroyed ";
+constexpr std::string_view kFirst = " first: your mission is over.";
+}  // namespace
+
+std::string DestroyedFirstLine(const std::string& destroyer, const std::string& pilot) {
+  const std::string who = destroyer.empty() ? std::string(kSomeoneElse)
+                                            : "~2" + destroyer + std::string(kNamedEnd);
+  return std::string(kReportsThat) + who + std::string(kDestroyed) + pilot + std::string(kFirst);
+}
+
+bool ReadDestroyedFirstLine(std::string_view line, std::string& destroyer, std::string& pilot) {
+  if (!line.starts_with(kReportsThat) || !line.ends_with(kFirst)) return false;
+  std::string_view rest = line.substr(kReportsThat.size());
+  rest.remove_suffix(kFirst.size());
+  size_t pilot_at = 0;
+  if (rest.starts_with("~2")) {
+    const std::string named_end = std::string(kNamedEnd) + std::string(kDestroyed);
+    const size_t end = rest.find(named_end, 2);
+    if (end == std::string_view::npos) return false;
+    destroyer = std::string(rest.substr(2, end - 2));
+    pilot_at = end + named_end.size();
+  } else if (rest.starts_with(std::string(kSomeoneElse) + std::string(kDestroyed))) {
+    destroyer.clear();
+    pilot_at = kSomeoneElse.size() + kDestroyed.size();
+  } else {
+    return false;
+  }
+  pilot = std::string(rest.substr(pilot_at));
+  return true;
+}
+
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/mission_file.h"
 
@@ -131,6 +132,13 @@ struct TextValues {
   std::string player;
 };
 std::string FillIn(const char* text, const TextValues& values);
+
+// The one line that tells a personal mission's recipient that another
+// destroyed its pilot first and the mission is over: the destroyer's name
+// (empty: "someone else") and the pilot's. The report reads it back from
+// the message file: false when `line` is no such line.
+std::string DestroyedFirstLine(const std::string& destroyer, const std::string& pilot);
+bool ReadDestroyedFirstLine(std::string_view line, std::string& destroyer, std::string& pilot);
 
 }  // namespace corvane
 

@@ -78,6 +78,27 @@ TEST(MissionKinds, FillInPlacesEveryValueEachTime) {
 }
 
 // Whether evaluation can take a record, from the record alone.
+// The line of a mission another ended is read back as it was made, fits a
+// message with the longest names, and no other line of ours reads as one.
+TEST(MissionKinds, TheLineOfAMissionAnotherEndedReadsBack) {
+  const struct {
+    std::string destroyer, pilot;
+  } cases[] = {{"Kel", "Vuji Faevvus"}, {"", "Axia Najapi"},
+               {std::string(41, 'N'), std::string(40, 'P')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destroyer);
+    const std::string line = DestroyedFirstLine(c.destroyer, c.pilot);
+    EXPECT_LE(line.size(), 160u);
+    std::string destroyer = "x", pilot;
+    ASSERT_TRUE(ReadDestroyedFirstLine(line, destroyer, pilot));
+    EXPECT_EQ(destroyer, c.destroyer);
+    EXPECT_EQ(pilot, c.pilot);
+  }
+  std::string destroyer, pilot;
+  EXPECT_FALSE(ReadDestroyedFirstLine("~EIntelligence reports that you have failed to destroy Zed!",
+                                      destroyer, pilot));
+}
+
 TEST(MissionCheck, VerdictsOfEveryKind) {
   using V = RecordVerdict;
   const struct {

@@ -147,9 +147,13 @@ Verdict CheckCompletion(GeneratorRun& run, const MissionRecord& mission) {
         }
         return {Outcome::kCompleted, FindDestroyer(run, mission).player};
       }
-      // The recipient's own kill comes first.
+      // The recipient's own kill comes first: it completes the mission
+      // whoever else's lines there are. Another's ends it, paying nobody:
+      // the recipient can no longer destroy the pilot.
       const Destroyer destroyer = FindDestroyer(run, mission);
-      return destroyer.found && destroyer.player == r ? completed : running;
+      if (!destroyer.found) return running;
+      if (destroyer.player == r) return completed;
+      return {.outcome = Outcome::kDestroyedByOther, .destroyer = destroyer.player};
     }
     case Completion::kFightersGone:
       return ReadSectorFighters(twdata, s) == 0 ? completed : running;
@@ -171,6 +175,16 @@ void SendThanks(GeneratorRun& run, const MissionRecord& mission, int payee) {
   const MissionKind& kind = KindOf(mission);
   const std::string thanks = FillIn(kind.thanks, ValuesFor(run, mission, std::array{kind.thanks}));
   SendMessage(run, thanks, payee != 0 ? payee : mission.recipient, kind.thanksFlag);
+}
+
+// Tells the recipient who destroyed the mission's pilot, `destroyer` (0:
+// someone who is no active player), and that the mission is over.
+void TellDestroyed(GeneratorRun& run, const MissionRecord& mission, int destroyer) {
+  std::string name;
+  for (const ActivePlayer& player : run.activePlayers) {
+    if (player.number == destroyer) name = player.name;
+  }
+  SendMessage(run, DestroyedFirstLine(name, TargetName(mission)), mission.recipient, 1);
 }
 
 // Tells everyone who destroyed a public mission's pilot and won the reward,
@@ -262,6 +276,11 @@ void SettleMission(GeneratorRun& run, int slot, const MissionRecord& mission,
       FailMission(run, slot, mission);
       break;
     case Outcome::kEndedSilently:
+      break;
+    case Outcome::kDestroyedByOther:
+      TellDestroyed(run, mission, verdict.destroyer);
+      LogEnded(run, slot, mission, verdict.destroyer);
+      ClearMissionTarget(run, mission);
       break;
 
     case Outcome::kInvalid:

@@ -15,11 +15,13 @@ enum class Outcome {
   kEndedSilently,    // its time is up, and its kind says nothing of it
   kInvalid,          // the record cannot be evaluated: "Invalid Mission Data"
   kRecipientMissing, // its recipient is not an active player
+  kDestroyedByOther, // another destroyed its pilot: it ends, nobody paid, nothing lost
 };
 
 struct Verdict {
   Outcome outcome;
-  int payee = 0;  // kCompleted: the player to pay, 0 for nobody
+  int payee = 0;      // kCompleted: the player to pay, 0 for nobody
+  int destroyer = 0;  // kDestroyedByOther: the active player who did, 0 for someone else
 };
 
 // The verdict on an active mission, read from the record (the record check

@@ -305,22 +305,26 @@ TEST_F(EvaluationTest, CompletionByKind) {
        .messages = Join({{thanks_vuji}, Rewards(2)}),
        .cleared = Cleared::kFerrengi,
        .paid = 2},
-      {.name = "Ferrengi destroyed by another player",
+      {.name = "Ferrengi destroyed by another player: over, nothing paid, nothing lost",
        .mission = Mission(1, 1, 2, kVuji),
        .world = {.news = "Kel~6 DESTROYED ~1Vuji Faevvus\r\n"},
-       .messages = {},
-       .ends = false},
+       .messages = {Sent("~EIntelligence reports that ~2Kel~E destroyed Vuji Faevvus first: your "
+                         "mission is over.",
+                         2, 1)},
+       .cleared = Cleared::kFerrengi},
       {.name = "Alien destroyed by the recipient, the line naming more",
        .mission = Mission(1, 2, 3, kAxia),
        .world = {.news = "x\r\n<Kel~6 DESTROYED ~1Axia Najapi> in sector 77\r\n"},
        .messages = Join({{Sent("~EThank you for destroying Axia Najapi!", 3, 1)}, Rewards(3)}),
        .cleared = Cleared::kAlien,
        .paid = 3},
-      {.name = "Alien, name in other letter case",
+      {.name = "Alien, name in other letter case: someone else's",
        .mission = Mission(1, 2, 3, kAxia),
        .world = {.news = "kel~6 DESTROYED ~1Axia Najapi\r\n"},
-       .messages = {},
-       .ends = false},
+       .messages = {Sent("~EIntelligence reports that someone else destroyed Axia Najapi first: "
+                         "your mission is over.",
+                         3, 1)},
+       .cleared = Cleared::kAlien},
       {.name = "public Alien: only the destroyer is told and paid, everyone hears who won",
        .mission = Mission(1, 2, 0, kAxia),
        .world = {.news = "Kel~6 DESTROYED ~1Axia Najapi\r\n"},
@@ -470,8 +474,9 @@ TEST_F(EvaluationTest, CompletionByKind) {
 
 // The player a kill line names is the one whose name is the longest that
 // ends right before "~6 DESTROYED ~1" there, among every player's name: a
-// personal mission completes only on its recipient's line, a public one
-// pays the lowest numbered active player that a line names.
+// personal mission completes only on its recipient's line and ends on
+// another's, a public one pays the lowest numbered active player that a
+// line names.
 TEST_F(EvaluationTest, AKillLineNamesTheLongestNameThatEndsBeforeIt) {
   struct Player {
     int number;
@@ -487,22 +492,22 @@ TEST_F(EvaluationTest, AKillLineNamesTheLongestNameThatEndsBeforeIt) {
     const char* name;
     std::vector<Player> players;
     std::string lines;
-    int recipient;     // of the personal mission
-    bool completed;    // the personal mission is completed
-    int publicPayee;   // the public mission is completed and pays this player
+    int recipient;    // of the personal mission
+    int named;        // whom the lines name for it: its recipient completes it,
+                      // another ends it
+    int publicPayee;  // the public mission is completed and pays this player
   } cases[] = {
-      {"a name that ends another", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 2, false, 4},
-      {"the longer name's own kill", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 4, true, 4},
-      {"the shorter name's kill", vanes, "Vane~6 DESTROYED ~1Gorlak", 4, false, 2},
-      {"a name that starts another", zyras, "Zyra Kel~6 DESTROYED ~1Gorlak", 2, false, 3},
-      {"two equal names", twins, "Vane~6 DESTROYED ~1Gorlak", 5, true, 2},
-      {"a colour code before the name", vanes, "~2Tessaly Vane~6 DESTROYED ~1Gorlak", 4, true,
-       4},
+      {"a name that ends another", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 2, 4, 4},
+      {"the longer name's own kill", vanes, "Tessaly Vane~6 DESTROYED ~1Gorlak", 4, 4, 4},
+      {"the shorter name's kill", vanes, "Vane~6 DESTROYED ~1Gorlak", 4, 2, 2},
+      {"a name that starts another", zyras, "Zyra Kel~6 DESTROYED ~1Gorlak", 2, 3, 3},
+      {"two equal names", twins, "Vane~6 DESTROYED ~1Gorlak", 5, 5, 2},
+      {"a colour code before the name", vanes, "~2Tessaly Vane~6 DESTROYED ~1Gorlak", 4, 4, 4},
       {"an inactive player with the longer name", gone, "Tessaly Vane~6 DESTROYED ~1Gorlak", 2,
-       false, kNobody},
-      {"no player's name", vanes, "A Dyranen~6 DESTROYED ~1Gorlak", 2, false, kNobody},
+       kNobody, kNobody},
+      {"no player's name", vanes, "A Dyranen~6 DESTROYED ~1Gorlak", 2, kNobody, kNobody},
       {"the recipient's line after another's", vanes,
-       "Tessaly Vane~6 DESTROYED ~1Gorlak\r\nVane~6 DESTROYED ~1Gorlak", 2, true, 2},
+       "Tessaly Vane~6 DESTROYED ~1Gorlak\r\nVane~6 DESTROYED ~1Gorlak", 2, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,8 +523,10 @@ TEST_F(EvaluationTest, AKillLineNamesTheLongestNameThatEndsBeforeIt) {
       GeneratorRun& r = OpenRun();
       if (prepared) PrepareAnnouncementSearches(r);
       const Verdict mine = JudgeMission(r, personal);
-      EXPECT_EQ(mine.outcome, c.completed ? Outcome::kCompleted : Outcome::kRunning);
-      EXPECT_EQ(mine.payee, c.completed ? c.recipient : 0);
+      const bool completed = c.named == c.recipient;
+      EXPECT_EQ(mine.outcome, completed ? Outcome::kCompleted : Outcome::kDestroyedByOther);
+      EXPECT_EQ(mine.payee, completed ? c.recipient : 0);
+      EXPECT_EQ(mine.destroyer, completed ? 0 : c.named);
       const Verdict everyone = JudgeMission(r, open);
       EXPECT_EQ(everyone.outcome, Outcome::kCompleted);
       EXPECT_EQ(everyone.payee, c.publicPayee);

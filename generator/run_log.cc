@@ -14,6 +14,7 @@ namespace {
 // The words an event line of a slot opens with, for what a run did to it.
 constexpr char kCreated[] = "created ";
 constexpr char kCompleted[] = "completed ";
+constexpr char kEnded[] = "ended ";
 constexpr char kFailed[] = "failed ";
 constexpr char kTerminated[] = "terminated, ";
 
@@ -66,6 +67,7 @@ void OutcomeCount::Event(std::string_view line) {
     const std::pair<const char*, int RunOutcomes::*> verbs[] = {
         {kCreated, &RunOutcomes::created},
         {kCompleted, &RunOutcomes::completed},
+        {kEnded, &RunOutcomes::ended},
         {kFailed, &RunOutcomes::failed},
         {kTerminated, &RunOutcomes::terminated},
     };
@@ -79,7 +81,8 @@ void OutcomeCount::Event(std::string_view line) {
 std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
                     int exit_status) {
   return "run: ended " + Stamp(now) + "; created " + std::to_string(outcomes.created) +
-         ", completed " + std::to_string(outcomes.completed) + ", failed " +
+         ", completed " + std::to_string(outcomes.completed) + ", ended " +
+         std::to_string(outcomes.ended) + ", failed " +
          std::to_string(outcomes.failed) + ", terminated " + std::to_string(outcomes.terminated) +
          (dry_run ? "; nothing written" : "") + "; exit status " + std::to_string(exit_status);
 }
@@ -96,6 +99,12 @@ void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int
       kCompleted + LogKindName(mission) + ", " +
           (payee == 0 ? std::string("nobody paid")
                       : "paid " + PlayerText(run, payee) + " " + RewardText(mission)));
+}
+
+void LogEnded(GeneratorRun& run, int slot, const MissionRecord& mission, int destroyer) {
+  Log(run, slot,
+      kEnded + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) +
+          ", destroyed by " + (destroyer == 0 ? "someone else" : PlayerText(run, destroyer)));
 }
 
 void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss) {

@@ -22,12 +22,13 @@ std::string StartLine(const LocalTime& now, std::string_view directory, bool for
 struct RunOutcomes {
   int created = 0;
   int completed = 0;
+  int ended = 0;
   int failed = 0;
   int terminated = 0;
 };
 
 // Passes event lines on to `next` and counts in `outcomes` the missions they
-// say were created, completed, failed or terminated. Only what reaches it is
+// say were created, completed, ended, failed or terminated. Only what reaches it is
 // counted: a run's lines reach the log once its changes are made.
 class OutcomeCount : public EventSink {
  public:
@@ -50,6 +51,10 @@ void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission);
 
 // The mission of `slot` completed; `payee` is the player paid, 0 for nobody.
 void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
+
+// The mission of `slot` ended because `destroyer` (0: someone who is no
+// active player), not its recipient, destroyed its pilot.
+void LogEnded(GeneratorRun& run, int slot, const MissionRecord& mission, int destroyer);
 
 // The mission of `slot` failed: its recipient loses `loss` experience points
 // (nobody for a public mission).

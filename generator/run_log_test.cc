@@ -48,10 +48,11 @@ TEST(EndLine, CountsTheEventLinesThatWereSent) {
         "slot 2: failed Fighters, player 3 Old Marek loses 125 exp",
         "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)",
         "slot 4: completed Ferrengi, paid player 2 Zyra 250 exp, 40 align, 55000 cr",
-        "slot 5: creation skipped, no free slot", "slot 5: created Alien for everyone, pilot X"}) {
+        "slot 5: creation skipped, no free slot", "slot 5: created Alien for everyone, pilot X",
+        "slot 6: ended Alien for player 2 Zyra, destroyed by someone else"}) {
     counted.Event(line);
   }
-  EXPECT_EQ(log.lines().size(), 7u);  // every line passes on
+  EXPECT_EQ(log.lines().size(), 8u);  // every line passes on
   const LocalTime now = At0405(10);
   const struct {
     bool dry_run;
@@ -59,13 +60,13 @@ TEST(EndLine, CountsTheEventLinesThatWereSent) {
     const char* line;
   } cases[] = {
       {false, 0,
-       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; exit "
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, ended 1, failed 1, terminated 1; exit "
        "status 0"},
       {true, 0,
-       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; nothing "
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, ended 1, failed 1, terminated 1; nothing "
        "written; exit status 0"},
       {false, 1,
-       "run: ended 2026-03-07 04:05:10; created 1, completed 2, failed 1, terminated 1; exit "
+       "run: ended 2026-03-07 04:05:10; created 1, completed 2, ended 1, failed 1, terminated 1; exit "
        "status 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(EndLine(now, outcomes, c.dry_run, c.status), c.line);

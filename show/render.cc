@@ -251,11 +251,24 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
     w.Own("  ").Game(ShownAnnouncement(line, report)).End();
   }
 
-  Heading(w, "Missions lately completed (the last " + std::to_string(report.completions.size()) +
-                 ")");
+  Heading(w, "Missions lately completed or ended (the last " +
+                 std::to_string(report.completions.size()) + ")");
   if (report.completions.empty()) w.Color(kText).Own("  none").End();
   for (const CompletionEntry& c : report.completions) {
-    w.Color(kSlot).Own("  ").Data(RealDate(c.date, report) + " " + c.time).Own("  paid ");
+    w.Color(kSlot).Own("  ").Data(RealDate(c.date, report) + " " + c.time);
+    if (c.ended) {
+      w.Own("  ended for ").Data(Recipient(c.recipient, c.recipientName)).Own(": ")
+          .Data(c.pilot).Own(" destroyed by ");
+      if (c.destroyer.empty()) {
+        w.Own("someone else");
+      } else {
+        w.Data(c.destroyer);
+      }
+      w.End();
+      w.Color(kText).Own("    nothing paid, nothing lost").End();
+      continue;
+    }
+    w.Own("  paid ");
     if (c.recipient == 0) {
       w.Own("a public mission's destroyer");
     } else {
@@ -317,8 +330,13 @@ std::string RenderBulletin(const Report& report) {
   w.Color(kLightBlue).Data(rule).End();
   w.Color(kWhite).Own("  Missions lately completed").End();
   w.Color(kLightBlue).Data(rule).End();
-  if (report.completions.empty()) w.Color(kLightGrey).Own("  none yet").End();
+  // A mission ended unpaid is no completion.
+  if (std::none_of(report.completions.begin(), report.completions.end(),
+                   [](const CompletionEntry& c) { return !c.ended; })) {
+    w.Color(kLightGrey).Own("  none yet").End();
+  }
   for (const CompletionEntry& c : report.completions) {
+    if (c.ended) continue;
     w.Color(kLightCyan).Own("  ").Data(RealDate(c.date, report)).Own("  ").Color(kYellow);
     if (c.recipient == 0) {
       w.Own("a public mission, paid to its destroyer");
@@ -406,6 +424,8 @@ nlohmann::json ReportJson(const Report& report) {
   out["completions"] = json::array();
   for (const CompletionEntry& c : report.completions) {
     json entry = sent(c.what, c.recipient, c.recipientName, c.date, c.time);
+    entry["ended"] = c.ended;
+    entry["destroyedBy"] = c.ended && !c.destroyer.empty() ? json(utf8(c.destroyer)) : json(nullptr);
     entry["experience"] = c.experience;
     entry["alignment"] = c.alignment;
     entry["credits"] = c.credits;

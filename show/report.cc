@@ -168,6 +168,13 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
   std::map<int, std::string> thanks;  // the last thank-you line to each recipient
   std::string last_thanks;            // and to anyone
   CompletionEntry* open = nullptr;   // the completion whose reward lines follow
+  // Keeps the last `options.completions`; nullptr when none are kept.
+  const auto add = [&](CompletionEntry entry) -> CompletionEntry* {
+    entry.recipientName = PlayerNameOrEmpty(twdata, entry.recipient);
+    completions.push_back(std::move(entry));
+    if (completions.size() > static_cast<size_t>(options.completions)) completions.pop_front();
+    return completions.empty() ? nullptr : &completions.back();
+  };
   for (uint64_t i = 0; i < count; ++i) {
     MessageBytes bytes{};
     if (messages->Read(i * message_field::kSize, bytes) < bytes.size()) {
@@ -178,16 +185,22 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
     const SubspaceMessage message = DecodeSubspaceMessage(bytes);
     const int r = message.recipient;
     if (message.text.starts_with(kThanks)) thanks[r] = last_thanks = message.text;
-    if (auto experience = NumberAfter(message.text, kExperienceLine)) {
+    CompletionEntry ended;
+    if (ReadDestroyedFirstLine(message.text, ended.destroyer, ended.pilot)) {
+      ended.date = message.date;
+      ended.time = message.time;
+      ended.recipient = r;
+      ended.what = message.text;
+      ended.ended = true;
+      add(std::move(ended));
+      open = nullptr;
+    } else if (auto experience = NumberAfter(message.text, kExperienceLine)) {
       // A public mission's reward lines go to everyone (0) after the
       // thank-you lines to each player.
       auto own = thanks.find(r);
       std::string what = own != thanks.end() ? own->second : last_thanks;
       thanks.erase(r);
-      completions.push_back({message.date, message.time, r, PlayerNameOrEmpty(twdata, r),
-                             what, *experience, 0, 0});
-      if (completions.size() > static_cast<size_t>(options.completions)) completions.pop_front();
-      open = completions.empty() ? nullptr : &completions.back();
+      open = add({message.date, message.time, r, "", what, *experience, 0, 0, false, "", ""});
     } else if (open != nullptr && open->recipient == r) {
       if (auto alignment = NumberAfter(message.text, kAlignmentLine)) {
         open->alignment = *alignment;

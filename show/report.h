@@ -60,16 +60,21 @@ struct PlayerEntry {
   double credits = 0;
 };
 
-// A completed mission as its reward lines tell it.
+// A completed mission as its reward lines tell it, or a personal mission
+// ended, unpaid, by the line that tells its recipient another destroyed the
+// pilot first.
 struct CompletionEntry {
   std::string date;
   std::string time;
   int recipient = 0;  // 0: a public mission, paid to its destroyer
   std::string recipientName;
-  std::string what;  // the thank-you line, colour codes included
+  std::string what;  // the thank-you line (or the line of the end), colour codes included
   int experience = 0;
   int alignment = 0;
   int credits = 0;
+  bool ended = false;     // another destroyed the pilot: nothing paid, nothing lost
+  std::string pilot;      // ended: the pilot
+  std::string destroyer;  // ended: the destroyer's name; empty for someone else
 };
 
 struct Report {

@@ -13,6 +13,7 @@
 #include "common/counted_string.h"
 #include "common/day_number.h"
 #include "common/host_files.h"
+#include "common/mission_kinds.h"
 #include "common/startup.h"
 #include "common/subspace.h"
 #include "show/render.h"
@@ -136,7 +137,7 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "  The Federation sent this universal subspace message on 2026-12-12 :\n"
             "  Zyra DESTROYED Ping•!\n"
             "\n"
-            "Missions lately completed (the last 1)\n"
+            "Missions lately completed or ended (the last 1)\n"
             "  2026-12-12 02:30:15 PM  paid #3 Käl: Thank you for destroying Zed!\n"
             "    250 experience, 40 alignment, 55000 credits\n"
             "\n"
@@ -490,6 +491,35 @@ TEST_F(ShowTest, ThePaidDestroyerOfAPublicMissionIsNamed) {
   EXPECT_NE(text.find("  2026-12-12 02:30:15 PM  paid #2 Zyra: Thank you for destroying Axia "
                       "Najapi!\n    101 experience, 351 alignment, 352220 credits\n"),
             std::string::npos) << text;
+}
+
+// A personal mission whose pilot another destroyed first ends unpaid: the
+// report lists it so, the bulletin of completions leaves it out.
+TEST_F(ShowTest, AMissionEndedByAnothersKillIsListedUnpaid) {
+  MakeGame();
+  Send(DestroyedFirstLine("K\x84l", "Vuji Faevvus"), 2, 1);
+  Send(DestroyedFirstLine("", "Axia Najapi"), 3, 1);
+  const Report report = Build();
+  const std::string text = RenderText(report, {}, false);
+  EXPECT_NE(text.find("Missions lately completed or ended (the last 3)\n"
+                      "  2026-12-12 02:30:15 PM  paid #3 Käl: Thank you for destroying Zed!\n"
+                      "    250 experience, 40 alignment, 55000 credits\n"
+                      "  2026-12-12 02:30:15 PM  ended for #2 Zyra: Vuji Faevvus destroyed by Käl\n"
+                      "    nothing paid, nothing lost\n"
+                      "  2026-12-12 02:30:15 PM  ended for #3 Käl: Axia Najapi destroyed by someone\n"
+                      "    else\n"
+                      "    nothing paid, nothing lost\n"),
+            std::string::npos)
+      << text;
+  const std::string bulletin = RenderBulletin(report);
+  EXPECT_EQ(bulletin.find("Vuji"), std::string::npos) << bulletin;
+  EXPECT_EQ(bulletin.find("Axia"), std::string::npos) << bulletin;
+  const nlohmann::json json = ReportJson(report);
+  EXPECT_EQ(json["completions"][0]["ended"], false);
+  EXPECT_EQ(json["completions"][1]["ended"], true);
+  EXPECT_EQ(json["completions"][1]["destroyedBy"], "Käl");
+  EXPECT_EQ(json["completions"][1]["experience"], 0);
+  EXPECT_TRUE(json["completions"][2]["destroyedBy"].is_null());
 }
 
 }  // namespace

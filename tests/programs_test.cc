@@ -12,6 +12,7 @@
 #include "common/counted_string.h"
 #include "common/host_files.h"
 #include "common/mission_file.h"
+#include "common/real48.h"
 #include "common/startup.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
@@ -64,7 +65,7 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
             "Creating New Mission...\n"
             "Done──One Mission initialized.\n"
             "slot 1: created <drawn>\n"
-            "run: ended <time>; created 1, completed 0, failed 0, terminated 0; exit status 0\n");
+            "run: ended <time>; created 1, completed 0, ended 0, failed 0, terminated 0; exit status 0\n");
   EXPECT_EQ(dir.Read("Missions.Dat").size(), 3060u);
   // With no players the mission is a public one, announced, or a rescue for
   // player 2, briefed by subspace message.
@@ -137,12 +138,12 @@ TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
-            "run: ended <time>; created 0, completed 1, failed 1, terminated 1; exit status 0\n"
+            "run: ended <time>; created 0, completed 1, ended 0, failed 1, terminated 1; exit status 0\n"
             "run: started <time> in <dir>; FORCE: yes; dry run: no\n" + screen_top +
             "Creating New Mission...\n"
             "Done──One Mission initialized.\n"
             "slot 1: created <drawn>\n"
-            "run: ended <time>; created 1, completed 0, failed 0, terminated 0; exit status 0\n");
+            "run: ended <time>; created 1, completed 0, ended 0, failed 0, terminated 0; exit status 0\n");
 }
 
 // For cron: the start line, the event lines and the end line, nothing else.
@@ -158,7 +159,7 @@ TEST(MissionsProgram, QuietLeavesOnlyTheStartEventAndEndLines) {
             "slot 1: completed Fighters, paid player 2 Captain Zyra 250 exp, 40 align, 55000 cr\n"
             "slot 2: failed Fighters, player 3 Old Marek loses 125 exp\n"
             "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)\n"
-            "run: ended <time>; created 0, completed 1, failed 1, terminated 1; exit status 0\n");
+            "run: ended <time>; created 0, completed 1, ended 0, failed 1, terminated 1; exit status 0\n");
 }
 
 // Errors, as cron's log has them (standard error into the same file): below
@@ -185,7 +186,7 @@ TEST(MissionsProgram, AnErrorStandsBetweenTheStartAndTheEndLine) {
     static const std::regex form(
         "run: started <time> in <dir>; FORCE: yes; dry run: no\n"
         "missions: [^\n]*\n"
-        "run: ended <time>; created 0, completed 0, failed 0, terminated 0; exit status 1\n");
+        "run: ended <time>; created 0, completed 0, ended 0, failed 0, terminated 0; exit status 1\n");
     EXPECT_TRUE(std::regex_match(log, form)) << log;
   }
 }
@@ -395,6 +396,74 @@ TEST(BothPrograms, RefuseADirectoryThatIsNoGame) {
       }
     }
   }
+}
+
+// Player `p` of TWDATA.DAT, active, with this name.
+void SetActivePlayer(File& twdata, int p, const std::string& name) {
+  twdata.Write(PlayerOffset(p) + player_field::kName,
+               WriteCountedString(name, player_field::kNameCapacity));
+  const uint8_t active[] = {kActivePlayerStatus};
+  twdata.Write(PlayerOffset(p) + player_field::kStatus, active);
+}
+
+// A Ferrengi mission of `pilot` that never runs out of time, searching the
+// whole announcement file.
+MissionRecord FerrengiMission(int recipient, const std::string& pilot) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = kSearchAndDestroy;
+  m.missionSubType = kFerrengi;
+  m.missionLength = 5;
+  m.recipient = static_cast<uint8_t>(recipient);
+  m.target = NameTarget(pilot);
+  m.experienceReward = 100;
+  m.creditReward = 5000;
+  return m;
+}
+
+// MISSIONS.DAT with these missions in slots 1, 2, ... and no chance of a
+// creation without FORCE.
+void WriteMissions(FileSystem& files, const std::vector<MissionRecord>& slots) {
+  std::unique_ptr<File> missions = files.OpenOrCreate(kMissionsFileName);
+  FillNewMissionFile(*missions, kGeneratorBlankExperience);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    WriteMissionRecord(*missions, static_cast<int>(i) + 1, slots[i]);
+  }
+  ParameterRecord parameters = DefaultParameterRecord();
+  parameters.creationPercentage = 0;
+  WriteParameterRecord(*missions, parameters);
+}
+
+// Player 2 is "Vane", player 4 "Tessaly Vane", and the game's lines name
+// Tessaly Vane as the destroyer of both pilots: of a public mission's and of
+// one given to Vane. The line gives the longer name.
+TEST(MissionsProgram, TheKillGoesToTheNameTheLineGives) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(dir.path());
+  {
+    std::unique_ptr<File> twdata = files->OpenExisting(kTwDataFileName);
+    SetActivePlayer(*twdata, 2, "Vane");
+    SetActivePlayer(*twdata, 4, "Tessaly Vane");
+  }
+  WriteMissions(*files, {FerrengiMission(0, "Gorlak"), FerrengiMission(2, "Zorbat")});
+  dir.Write("TWOPENG.DAT",
+            "Tessaly Vane~6 DESTROYED ~1Gorlak\r\nTessaly Vane~6 DESTROYED ~1Zorbat\r\n");
+  const Result r = RunIn(dir, MISSIONS_PROGRAM " --quiet");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Masked(r.out),
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n"
+            "run: creation skipped, roll above 0%\n"
+            "slot 1: completed Ferrengi, paid player 4 Tessaly Vane 100 exp, 0 align, 5000 cr\n"
+            "slot 2: ended Ferrengi for player 2 Vane, destroyed by player 4 Tessaly Vane\n"
+            "run: ended <time>; created 0, completed 1, ended 1, failed 0, terminated 0; exit "
+            "status 0\n");
+  std::unique_ptr<File> twdata = files->OpenForReading(kTwDataFileName);
+  EXPECT_EQ(DecodeReal48(ReadPlayerCredits(*twdata, 4)), 5000);
+  EXPECT_EQ(DecodeReal48(ReadPlayerCredits(*twdata, 2)), 0);
+  EXPECT_EQ(ReadPlayerExperience(*twdata, 2), 0);
+  EXPECT_TRUE(dir.ReadText("TWOPENG.DAT")
+                  .ends_with("~2Tessaly Vane~5 destroyed ~1Gorlak~5 and won the Federation's "
+                             "reward!\r\n"));
 }
 
 // A mission file of the wrong length is kept as MISSIONS.BAK; the warning
