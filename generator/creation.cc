@@ -3,6 +3,7 @@
 #include "generator/creation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,24 @@ int ActivePlayerAt(const GeneratorRun& run, int k) {
 }
 
 int DrawSector(GeneratorRun& run) { return Draw(run.platform.random, 244, 12); }
+
+int DrawFreeSector(GeneratorRun& run) {
+  std::array<bool, 256> busy{};
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const MissionRecord other = ReadMissionRecord(*run.files.missions, slot);
+    const MissionKind& kind = KindOf(other);
+    if (kind.target == TargetForm::kSector && kind.completion != Completion::kNever) {
+      busy[static_cast<size_t>(TargetSector(other))] = true;
+    }
+  }
+  for (int draw = 0; draw < kSectorDraws; ++draw) {
+    const int sector = DrawSector(run);
+    if (!busy[static_cast<size_t>(sector)] && ReadSectorFighters(*run.files.twdata, sector) == 0) {
+      return sector;
+    }
+  }
+  return 0;
+}
 
 int16_t ClampToInt16(int64_t value) {
   return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
@@ -129,24 +148,25 @@ Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_sl
   if (mission.recipient == 1) mission.recipient = 0;
 
   ReseedFromClock(run);
-  int blocking_slot;
+  Creation creation;
   if (Draw(random, 2, 1) == 1) {
     mission.missionType = kSearchAndDestroy;
-    blocking_slot = CreateSearchAndDestroy(run, mission, date_text);
+    creation = CreateSearchAndDestroy(run, mission, date_text);
   } else {
     mission.missionType = kRescue;
-    blocking_slot = CreateRescue(run, mission);
+    creation = CreateRescue(run, mission);
   }
-  if (blocking_slot != 0) {
-    return {.created = false, .blockingSlot = blocking_slot,
-            .block = BlockOfSubType(mission.missionSubType)};
-  }
+  if (creation.blockingSlot != 0) creation.block = BlockOfSubType(mission.missionSubType);
+  if (!creation.created) return creation;
   WriteMissionRecord(*run.files.missions, slot, mission);
   LogCreated(run, slot, mission);
-  return {.created = true};
+  return creation;
 }
 
 std::string CreationBlockedReason(const Creation& creation) {
+  if (creation.noFreeSector) {
+    return "no free sector after " + std::to_string(kSectorDraws) + " draws";
+  }
   if (creation.blockingSlot == 0) return "";
   const char* block = creation.block == HostBlock::kFerrengi ? "Ferrengi"
                       : creation.block == HostBlock::kAlien  ? "Alien"

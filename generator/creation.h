@@ -17,6 +17,8 @@ struct Creation {
   // that mission's slot and the block.
   int blockingSlot = 0;
   HostBlock block = HostBlock::kNone;
+  // When the drawn kind places fighters and no sector it drew was free.
+  bool noFreeSector = false;
 };
 
 // Creates a mission in free slot `slot`, whose record is `free_slot`: draws
@@ -28,7 +30,8 @@ struct Creation {
 // The Ferrengi block, the Alien block and the planet block hold one target
 // each. When the drawn kind's block holds the target of a mission still
 // active in another slot, creation stops after the kind's draw: it writes
-// nothing and leaves the slot free.
+// nothing and leaves the slot free. So it does when the kind places fighters
+// and no sector it draws is free of fighters and of other missions.
 Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_slot);
 
 // Why the run's creation made nothing, for a log, or "" when it was not held

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/mission_file.h"
+#include "generator/creation.h"
 #include "generator/generator.h"
 
 namespace corvane {
@@ -25,6 +26,17 @@ int ActivePlayerAt(const GeneratorRun& run, int k);
 
 // The target sector: floor(244 r) + 12, so 12 to 255.
 int DrawSector(GeneratorRun& run);
+
+// The most draws of a sector for fighters.
+constexpr int kSectorDraws = 100;
+
+// The target sector of a kind that places fighters there: DrawSector, drawn
+// again while the sector is the target sector of an active mission of a
+// kind that reads one (two missions there would both be paid for one
+// fight, or for none when the other's end clears its fighters) or holds
+// fighters (a player's, which ours would replace). 0 when none of
+// kSectorDraws draws is free.
+int DrawFreeSector(GeneratorRun& run);
 
 // The fighter strength F: B + floor(3000 r) + 1, B the base generation value,
 // limited to 16 bits; the credit reward is worked out from this value.
@@ -57,11 +69,12 @@ void Deliver(GeneratorRun& run, const MissionRecord& mission, const std::string&
 // The kind families. Each is entered with the type, length, recipient and
 // start day of the mission set, and sets the rest of what the mission needs,
 // places its target in the game's files and delivers its texts. The caller
-// writes the record. Each returns 0, or, having written nothing, the slot
-// whose mission holds the block of the drawn kind (KindBlockTaken).
-int CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
-                           const std::string& date_text);
-int CreateRescue(GeneratorRun& run, MissionRecord& mission);
+// writes the record. Each returns whether it did; when it did not, it wrote
+// nothing, and says why: the slot whose mission holds the block of the drawn
+// kind (KindBlockTaken), or that no sector was free (DrawFreeSector).
+Creation CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
+                                const std::string& date_text);
+Creation CreateRescue(GeneratorRun& run, MissionRecord& mission);
 
 }  // namespace corvane
 

@@ -183,7 +183,8 @@ const std::vector<Patch> kPlanetWrites = {
 class CreationTest : public testing::GameFixture {
  protected:
   // The host files filled with a pattern, these players active (and no
-  // other of 1 to 150), MISSIONS.DAT with two missions and the free slot.
+  // other of 1 to 150), no fighters in any sector, MISSIONS.DAT with two
+  // missions and the free slot.
   void Prepare(const std::vector<int>& active, int16_t base = 100) {
     run.reset();
     for (const char* name : {"TWSMF.DAT", "TWOPENG.DAT"}) {
@@ -193,6 +194,10 @@ class CreationTest : public testing::GameFixture {
     for (int p = 1; p <= 150; ++p) {
       const bool on = std::find(active.begin(), active.end(), p) != active.end();
       twdata[PlayerOffset(p) + player_field::kStatus] = on ? 1 : 0;
+    }
+    for (int s = 1; s <= 255; ++s) {
+      const uint64_t fighters = SectorOffset(s) + sector_field::kFighters;
+      twdata[fighters] = twdata[fighters + 1] = 0;
     }
     dir.Write(kTwDataFileName, twdata);
     before_[kTwDataFileName] = twdata;
@@ -555,8 +560,10 @@ TEST_F(CreationTest, RescueWritesInTheirOrder) {
     std::vector<size_t> draws_before;  // of each write
   } cases[] = {
       {"Port", kPortPlayers, kPortDraws, kPortWrites, {7, 7, 8}},
+      // The planet's name and type code, drawn before the sector, are
+      // written once the sector is settled.
       {"Planet", kPlanetPlayers, kPlanetDraws, kPlanetWrites,
-       {6, 7, 8, 9, 9, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}},
+       {8, 8, 8, 9, 9, 9, 10, 11, 12, 13, 14, 15, 16, 17, 17}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(c.writes.size(), c.draws_before.size());
@@ -641,6 +648,9 @@ TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
   const std::vector<double> ferrengi_kind = {0.5, 0.99, 0.25, 0.125};
   const std::vector<double> alien_kind = {0.5, 0.99, 0.25, 0.5};
   const std::vector<double> planet_kind(kPlanetDraws.begin(), kPlanetDraws.begin() + 5);
+  // The planet rescue in slot 1 keeps sector 134: the sector is drawn again.
+  std::vector<double> planet_elsewhere = kPlanetDraws;
+  planet_elsewhere.insert(planet_elsewhere.begin() + 8, 0.0);
   MissionRecord ferrengi = FreeSlot();
   ferrengi.missionType = kSearchAndDestroy;
   ferrengi.missionSubType = kFerrengi;
@@ -667,7 +677,7 @@ TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
        {0.5, 0.99, 0.25, 0.125, 0.5, 0.5, 0.25, 0.625, 0.5}, false},
       {"an Alien mission does not hold the Ferrengi block", {}, alien, "Axia Najapi",
        {0.5, 0.99, 0.25, 0.125, 0.5, 0.5, 0.25, 0.625, 0.5}, false},
-      {"the planet is elsewhere", kPlanetPlayers, planet, "135", kPlanetDraws, false},
+      {"the planet is elsewhere", kPlanetPlayers, planet, "135", planet_elsewhere, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -705,6 +715,89 @@ TEST_F(CreationTest, ABlockHoldingAnActiveTargetHoldsTheCreationBack) {
     } else {
       EXPECT_EQ(Slot(kSlot).missionType, c.draws[2] < 0.5 ? kSearchAndDestroy : kRescue);
       EXPECT_EQ(CreationBlockedReason(creation), "");
+    }
+  }
+}
+
+// A kind that places fighters draws its sector again while the sector holds
+// fighters (a player's) or is the target of an active mission that reads
+// one; after 100 draws without a free one it creates nothing and writes
+// nothing.
+TEST_F(CreationTest, FightersGoOnlyIntoAFreeSector) {
+  const std::vector<double> fighters_kind = {0.0, 0.75, 0.0, 0.9, 0.5, 0.5, 0.5, 0.0};
+  const struct {
+    const char* name;
+    std::vector<int> active;
+    std::vector<double> draws;
+    size_t sector_draw;  // where the sector is drawn
+  } kinds[] = {
+      {"Fighters", {2}, fighters_kind, 7},
+      {"Port", kPortPlayers, kPortDraws, 6},
+      {"Planet", kPlanetPlayers, kPlanetDraws, 7},
+  };
+  const auto other = [](uint8_t type, uint8_t subtype, uint8_t sector) {
+    MissionRecord m = FreeSlot();
+    m.missionType = type;
+    m.missionSubType = subtype;
+    m.target = SectorByte(sector);
+    return m;
+  };
+  const std::vector<double> always_12(100, 0.0);
+  const struct {
+    const char* name;
+    int16_t fighters_in_12;
+    MissionRecord slot1;
+    std::vector<double> sector_draws;  // 0.0 is sector 12, 0.5 134, 0.9999 255
+    int sector;                        // 0: none free, nothing created
+  } cases[] = {
+      {"a player's fighters", 5000, BlankMissionRecord(2), {0.0, 0.5}, 134},
+      {"a single fighter", 1, BlankMissionRecord(2), {0.0, 0.9999}, 255},
+      {"a Fighters mission", 0, other(1, kFighters, 12), {0.0, 0.5}, 134},
+      {"a Port rescue", 0, other(3, kPort, 12), {0.0, 0.0, 0.5}, 134},
+      {"a Planet rescue", 0, other(3, kPlanet, 12), {0.0, 0.5}, 134},
+      {"an occupied Star Port", 0, other(1, kPort, 12), {0.0, 0.5}, 134},
+      {"an occupied planet", 0, other(1, kPlanet, 12), {0.0, 0.5}, 134},
+      {"a kind that never completes keeps no sector", 0, other(1, 6, 12), {0.0}, 12},
+      {"no free sector in 100 draws", 5000, BlankMissionRecord(2), always_12, 0},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+      Prepare(kind.active);
+      if (c.fighters_in_12 != 0) SetSectorFighters(12, c.fighters_in_12);
+      before_[kTwDataFileName] = dir.Read(kTwDataFileName);
+      MissionRecord active = BlankMissionRecord(kGeneratorBlankExperience);
+      active.missionType = kRescue;
+      WriteMissionFile({c.slot1, active, FreeSlot()});
+      before_[kMissionsFileName] = dir.Read(kMissionsFileName);
+      std::vector<double> draws = kind.draws;
+      draws.erase(draws.begin() + static_cast<long>(kind.sector_draw));
+      draws.insert(draws.begin() + static_cast<long>(kind.sector_draw), c.sector_draws.begin(),
+                   c.sector_draws.end());
+      if (c.sector == 0) draws.resize(kind.sector_draw + c.sector_draws.size());
+
+      OpenRun();
+      random.Add(draws);
+      const Creation creation = CreateMission(*run, kSlot, Slot(kSlot));
+      EXPECT_EQ(random.remaining(), 0u);
+      EXPECT_EQ(creation.created, c.sector != 0);
+      if (c.sector == 0) {
+        EXPECT_EQ(CreationBlockedReason(creation), "no free sector after 100 draws");
+        for (const char* name : {kFerrengiFileName, kAliensFileName, kTwDataFileName,
+                                 kMissionsFileName}) {
+          ExpectFile(name, {});
+        }
+        EXPECT_EQ(Messages(), std::vector<Message>{});
+        continue;
+      }
+      EXPECT_EQ(TargetSector(Slot(kSlot)), c.sector);
+      const Bytes twdata = dir.Read(kTwDataFileName);
+      EXPECT_EQ(GetInt16(&twdata[SectorOffset(c.sector) + sector_field::kFighters]),
+                Slot(kSlot).creditReward / 220);
+      if (c.sector != 12) {
+        EXPECT_EQ(GetInt16(&twdata[SectorOffset(12) + sector_field::kFighters]),
+                  c.fighters_in_12);
+      }
     }
   }
 }

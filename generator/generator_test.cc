@@ -250,6 +250,8 @@ TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
     SCOPED_TRACE(::testing::Message() << c.percentage << " " << c.r1 << " " << c.r2);
     testing::ScriptedRandom roll({c.r1, c.r2});
     EXPECT_EQ(RollCreation(roll, c.percentage), c.create);
+    // No fighters left from the case before in the sector the mission draws.
+    dir.Write(kTwDataFileName, Bytes(PortTableOffset(255) + 2, 0));
     WriteMissionFile(static_cast<uint8_t>(c.percentage));
     random.Add({c.r1, c.r2});
     if (c.create) random.Add(kPublicFightersMission);
@@ -304,6 +306,27 @@ TEST_F(GeneratorTest, ASecondFerrengiMissionWaitsForTheFirst) {
   EXPECT_EQ(events.lines(),
             std::vector<std::string>{"slot 2: creation skipped, the Ferrengi mission in slot 1 "
                                      "still has its target in the one Ferrengi block"});
+}
+
+// Every sector holds a player's fighters: a forced run draws a rescue's
+// sector 100 times, then creates nothing and says why.
+TEST_F(GeneratorTest, AForcedRunWithNoFreeSectorCreatesNothing) {
+  SetPlayer(2, "Zyra");
+  for (int s = 12; s <= 255; ++s) SetSectorFighters(s, 5000);
+  WriteMissionFile(0);
+  const Bytes twdata = dir.Read(kTwDataFileName);
+  const Bytes missions = dir.Read(kMissionsFileName);
+  random.Add(kRollOf100);
+  random.Add({0.5, 0.5, 0.75, 0.5, 0.25, 0.5});  // a Port rescue for Zyra, port value 153
+  random.Add(std::vector<double>(100, 0.5));     // sector 134, a hundred times
+  ASSERT_EQ(Run("FORCE"), "");
+  EXPECT_EQ(random.remaining(), 0u);
+  EXPECT_EQ(screen.RowText(8), "Done──No missions created this run.");
+  EXPECT_EQ(dir.Read(kTwDataFileName), twdata);
+  EXPECT_EQ(dir.Read(kMissionsFileName), missions);
+  EXPECT_EQ(Messages(), std::vector<testing::Message>{});
+  EXPECT_EQ(events.lines(),
+            std::vector<std::string>{"slot 1: creation skipped, no free sector after 100 draws"});
 }
 
 TEST_F(GeneratorTest, SeveralFilesOfOneNameStopTheRunBeforeAnythingIsWritten) {

@@ -44,12 +44,14 @@ void SendRescueBriefing(GeneratorRun& run, const MissionRecord& mission,
   SendBriefing(run, mission, lines);
 }
 
-void CreatePort(GeneratorRun& run, MissionRecord& mission) {
+// Each returns false, having written nothing, when no sector is free.
+bool CreatePort(GeneratorRun& run, MissionRecord& mission) {
   File& twdata = *run.files.twdata;
   Random& random = run.platform.random;
 
   const int port_value = Draw(random, 296, 5);
-  const int sector = DrawSector(run);
+  const int sector = DrawFreeSector(run);
+  if (sector == 0) return false;
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
   WriteSectorPortValue(twdata, sector, static_cast<int16_t>(port_value));
   WriteSectorFighterCode(twdata, sector, kMercenaryFighterCode);
@@ -62,18 +64,23 @@ void CreatePort(GeneratorRun& run, MissionRecord& mission) {
 
   SendRescueBriefing(run, mission, "port", sector,
                      "~EThey are under invasion by a hostile terrorist faction, which are");
+  return true;
 }
 
-// The planet's fields are written as they are drawn.
-void CreatePlanet(GeneratorRun& run, MissionRecord& mission) {
+// The planet's fields are written as they are drawn, from the sector on: the
+// name and type code drawn before it are written once it is settled.
+bool CreatePlanet(GeneratorRun& run, MissionRecord& mission) {
   using namespace planet_field;
   File& twdata = *run.files.twdata;
   Random& random = run.platform.random;
 
-  WritePlanetNames(twdata, kPlanetNames[Draw(random, 10, 1) - 1], kPlanetOwner);
-  WritePlanetWord(twdata, kTypeCode, static_cast<int16_t>(Draw(random, 6, 0)));
+  const char* const name = kPlanetNames[Draw(random, 10, 1) - 1];
+  const int type_code = Draw(random, 6, 0);
+  const int sector = DrawFreeSector(run);
+  if (sector == 0) return false;
+  WritePlanetNames(twdata, name, kPlanetOwner);
+  WritePlanetWord(twdata, kTypeCode, static_cast<int16_t>(type_code));
 
-  const int sector = DrawSector(run);
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
   WritePlanetWord(twdata, kSector, static_cast<int16_t>(sector));
 
@@ -105,11 +112,12 @@ void CreatePlanet(GeneratorRun& run, MissionRecord& mission) {
 
   SendRescueBriefing(run, mission, "planet", sector,
                      "~EThey are under attack by a hostile terrorist faction, which are");
+  return true;
 }
 
 }  // namespace
 
-int CreateRescue(GeneratorRun& run, MissionRecord& mission) {
+Creation CreateRescue(GeneratorRun& run, MissionRecord& mission) {
   Random& random = run.platform.random;
 
   // Drawn again: a rescue always goes to one player. k2 = N + 1 reaches
@@ -122,13 +130,12 @@ int CreateRescue(GeneratorRun& run, MissionRecord& mission) {
   if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
 
   mission.missionSubType = static_cast<uint8_t>(Draw(random, 2, 4));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
-  if (mission.missionSubType == kPort) {
-    CreatePort(run, mission);
-  } else {
-    CreatePlanet(run, mission);
+  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) {
+    return {.blockingSlot = slot};
   }
-  return 0;
+  const bool placed =
+      mission.missionSubType == kPort ? CreatePort(run, mission) : CreatePlanet(run, mission);
+  return {.created = placed, .noFreeSector = !placed};
 }
 
 }  // namespace corvane

@@ -94,12 +94,14 @@ void CreateAlien(GeneratorRun& run, MissionRecord& mission, const std::string& d
           ShipAnnouncement("Dyranen Battleship", pilot.name));
 }
 
-void CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
+// False, having written nothing, when no sector is free.
+bool CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
   const int16_t fighters = DrawFighters(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   mission.experienceReward = DrawDoubledBase(run);
   mission.alignmentReward = DrawDoubledBase(run);
-  const int sector = DrawSector(run);
+  const int sector = DrawFreeSector(run);
+  if (sector == 0) return false;
   mission.target = SectorTarget(static_cast<uint8_t>(sector));
 
   WriteSectorFighters(*run.files.twdata, sector, fighters);
@@ -118,14 +120,17 @@ void CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string
               "~EAll traders with the appropriate armament are asked to assist in the",
               "~Eelimination of this potential threat. There will be a reward.",
           });
+  return true;
 }
 
 }  // namespace
 
-int CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
-                           const std::string& date_text) {
+Creation CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
+                                const std::string& date_text) {
   mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
+  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) {
+    return {.blockingSlot = slot};
+  }
   switch (mission.missionSubType) {
     case kFerrengi:
       CreateFerrengi(run, mission, date_text);
@@ -134,10 +139,10 @@ int CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
       CreateAlien(run, mission, date_text);
       break;
     default:
-      CreateFighters(run, mission, date_text);
+      if (!CreateFighters(run, mission, date_text)) return {.noFreeSector = true};
       break;
   }
-  return 0;
+  return {.created = true};
 }
 
 }  // namespace corvane

@@ -466,6 +466,39 @@ TEST(MissionsProgram, TheKillGoesToTheNameTheLineGives) {
                              "reward!\r\n"));
 }
 
+// Every sector a creation can draw holds a player's fighters, and the
+// Ferrengi and Alien blocks hold active missions' pilots: no run, forced
+// every time, creates a mission over the fighters.
+TEST(MissionsProgram, NoMissionIsPlacedOverAPlayersFighters) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(dir.path());
+  {
+    std::unique_ptr<File> twdata = files->OpenExisting(kTwDataFileName);
+    SetActivePlayer(*twdata, 2, "Old Marek");
+    for (int s = 12; s <= 255; ++s) {
+      WriteSectorFighters(*twdata, s, 5000);
+      WriteSectorFighterCode(*twdata, s, 7);
+    }
+    std::unique_ptr<File> ferrengi = files->OpenOrCreate(kFerrengiFileName);
+    WriteFerrengiBlock(*ferrengi, {"Gorlak", "Second", 40, 900, 0});
+    std::unique_ptr<File> aliens = files->OpenOrCreate(kAliensFileName);
+    WriteAlienBlock(*aliens, {"Zorbat", "Second", 41, 900, {}});
+  }
+  MissionRecord alien = FerrengiMission(0, "Zorbat");
+  alien.missionSubType = kAlien;
+  WriteMissions(*files, {FerrengiMission(0, "Gorlak"), alien});
+  const testing::Bytes twdata = dir.Read("TWDATA.DAT");
+  // A creation draws a fighter kind two times in three.
+  for (int run = 1; run <= 12; ++run) {
+    SCOPED_TRACE(run);
+    const Result r = RunIn(dir, MISSIONS_PROGRAM " --quiet FORCE");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nslot 3: creation skipped, "), std::string::npos) << r.out;
+    ASSERT_TRUE(dir.Read("TWDATA.DAT") == twdata) << "TWDATA.DAT changed";
+  }
+}
+
 // A mission file of the wrong length is kept as MISSIONS.BAK; the warning
 // comes on standard error after the screen, and the run ends normally.
 TEST(MissionsProgram, KeepsADamagedMissionFile) {
