@@ -219,6 +219,10 @@ Target NewTarget(const MissionKind& kind) {
   return kind.newPilot != nullptr ? NameTarget(kind.newPilot) : SectorTarget(kNewTargetSector);
 }
 
+bool CompletionPaysAPlayer(const MissionRecord& mission) {
+  return mission.recipient != 0 || KindOf(mission).completion == Completion::kPilotKilled;
+}
+
 std::string LogKindName(const MissionRecord& mission) {
   const MissionKind& kind = KindOf(mission);
   return kind.logName != nullptr ? kind.logName : TypeAndSubtype(mission);

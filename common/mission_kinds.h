@@ -120,6 +120,12 @@ HostBlock ClearedBySubType(uint8_t subtype);
 // What a newly chosen kind points at in the editor: its pilot, or sector 200.
 Target NewTarget(const MissionKind& kind);
 
+// Whether completing the mission pays a player: a personal one pays its
+// recipient; a public one only when the game's line of destruction names
+// its destroyer (a Ferrengi or Alien mission). The game's files never tell
+// who cleared a sector's fighters.
+bool CompletionPaysAPlayer(const MissionRecord& mission);
+
 // The log's and corvane-show's names, "type T/S" for a kind without one.
 std::string LogKindName(const MissionRecord& mission);
 std::string ReportKindName(const MissionRecord& mission);

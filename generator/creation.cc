@@ -22,6 +22,15 @@ int ActivePlayerAt(const GeneratorRun& run, int k) {
   return run.activePlayers[static_cast<size_t>(k - 1)].number;
 }
 
+void DrawPersonalRecipient(GeneratorRun& run, MissionRecord& mission) {
+  const int n = static_cast<int>(run.activePlayers.size());
+  const int k2 = static_cast<int>(std::floor((n + 1) * run.platform.random.Next() + 1));
+  if (const int player = ActivePlayerAt(run, k2); player != 0) {
+    mission.recipient = static_cast<uint8_t>(player);
+  }
+  if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
+}
+
 int DrawSector(GeneratorRun& run) { return Draw(run.platform.random, 244, 12); }
 
 int DrawFreeSector(GeneratorRun& run) {

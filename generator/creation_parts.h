@@ -24,6 +24,13 @@ constexpr int32_t kCreditsPerFighter = 220;
 // The `k`th active player (from 1), in player order; 0 when there are fewer.
 int ActivePlayerAt(const GeneratorRun& run, int k);
 
+// The recipient of a mission that goes to one player: a rescue, and a
+// Fighters mission, since the game's files never tell who cleared a
+// sector's fighters, so that a public one could pay nobody. k2 =
+// floor((N + 1) r + 1) walks the active players; k2 = N + 1 reaches nobody
+// and keeps the mission's recipient; 0 or 1 then becomes 2.
+void DrawPersonalRecipient(GeneratorRun& run, MissionRecord& mission);
+
 // The target sector: floor(244 r) + 12, so 12 to 255.
 int DrawSector(GeneratorRun& run);
 

@@ -328,7 +328,10 @@ TEST_F(CreationTest, AnAlienMissionForOnePlayer) {
   EXPECT_FALSE(files->Find("TWOPENG.DAT").size());
 }
 
-TEST_F(CreationTest, APublicFightersMissionInSector255) {
+// Nobody could be paid for a public Fighters mission: the game's files
+// never tell who cleared the fighters. Drawn for everyone, it goes to a
+// player as a rescue does, here to player 2 with nobody active.
+TEST_F(CreationTest, AFightersMissionDrawnForEveryoneGoesToAPlayer) {
   Prepare({});
   clock.Set(1993, 12, 31, 23, 59, 59, 0.5);
   Create({
@@ -336,23 +339,26 @@ TEST_F(CreationTest, APublicFightersMissionInSector255) {
       0.3,     // everyone
       0.0,     // type: Search and Destroy
       0.9,     // subtype 3, Fighters
+      0.3,     // k2 = 1 = N + 1: nobody, so 0, then 2
       0.5,     // fighters 1601
       0.125,   // experience 26
       0.875,   // alignment 176
       0.9999,  // sector 255
   });
-  ExpectSlot(Mission(1, 3, 25, 0, SectorByte(255), 26, 176, 352220, 1461));
+  ExpectSlot(Mission(1, 3, 25, 2, SectorByte(255), 26, 176, 352220, 1461));
   ExpectFile(kTwDataFileName, {{51260, Int16(1601)}, {51266, Int16(-2)}});
   ExpectFile(kFerrengiFileName, {});
   ExpectFile(kAliensFileName, {});
-  EXPECT_EQ(Messages(), std::vector<Message>{});
-  EXPECT_TRUE(dir.Exists("TWOpenG.Dat"));
-  EXPECT_EQ(Announcements(),
-            Lines({std::string(kHeader) + "12/31/05~5 :",
-                   "~E  Attention all free traders and corporations! A cluster of mercenary",
-                   "~Efighters has been detected forming in sector 255.",
-                   "~EAll traders with the appropriate armament are asked to assist in the",
-                   "~Eelimination of this potential threat. There will be a reward."}));
+  std::vector<Message> briefing =
+      Briefing(2, {"~EA cluster of mercenary fighters has been detected forming in sector 255.",
+                   "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
+                   "~EYou have 25 days to complete your mission."});
+  for (Message& m : briefing) {
+    m.time = "11:59:59 PM";
+    m.date = "12/31/05";
+  }
+  EXPECT_EQ(Messages(), briefing);
+  EXPECT_FALSE(dir.Exists("TWOpenG.Dat"));
   EXPECT_EQ(random.seeds(), (std::vector<double>{86399.5, 86399.5}));
 }
 
@@ -433,36 +439,54 @@ TEST_F(CreationTest, TheOtherSearchAndDestroyTexts) {
 }
 
 TEST_F(CreationTest, WhoGetsTheMission) {
+  enum Kind { kShip, kFightersKind, kRescueKind };
+  constexpr double kNoDraw = -1;
   const struct {
     const char* name;
     std::vector<int> active;
     double first_draw;  // k = floor((N + 1) r + 1) - 1
-    bool rescue;
-    double rescue_draw;  // k2 = floor((N + 1) r + 1)
+    Kind kind;
+    double own_draw;  // a rescue's, or a Fighters mission's for everyone: k2 = floor((N + 1) r + 1)
     int recipient;
   } cases[] = {
-      {"no players: everyone", {}, 0.99, false, 0, 0},
-      {"no players: a rescue goes to player 2", {}, 0.99, true, 0.99, 2},
-      {"k = 0 is everyone while players are active", {2, 5}, 0.0, false, 0, 0},
-      {"gaps in the numbers: k = 2 is player 5", {2, 5}, 0.75, false, 0, 5},
-      {"player 149 is reached", {149}, 0.5, false, 0, 149},
-      {"player 1 drawn: everyone", {1, 4}, 0.5, false, 0, 0},
-      {"a rescue's own draw replaces the first", {3, 4, 7}, 0.5, true, 0.5, 7},
-      {"a rescue's k2 = N + 1 keeps the first draw's player", {3, 4, 7}, 0.5, true, 0.99, 4},
-      {"player 1 from a rescue's own draw becomes 2", {1, 4}, 0.9, true, 0.0, 2},
-      {"a rescue's walk never reaches player 150", {150}, 0.5, true, 0.0, 2},
+      {"no players: everyone", {}, 0.99, kShip, kNoDraw, 0},
+      {"no players: a rescue goes to player 2", {}, 0.99, kRescueKind, 0.99, 2},
+      {"k = 0 is everyone while players are active", {2, 5}, 0.0, kShip, kNoDraw, 0},
+      {"gaps in the numbers: k = 2 is player 5", {2, 5}, 0.75, kShip, kNoDraw, 5},
+      {"player 149 is reached", {149}, 0.5, kShip, kNoDraw, 149},
+      {"player 1 drawn: everyone", {1, 4}, 0.5, kShip, kNoDraw, 0},
+      {"a rescue's own draw replaces the first", {3, 4, 7}, 0.5, kRescueKind, 0.5, 7},
+      {"a rescue's k2 = N + 1 keeps the first draw's player", {3, 4, 7}, 0.5, kRescueKind, 0.99,
+       4},
+      {"player 1 from a rescue's own draw becomes 2", {1, 4}, 0.9, kRescueKind, 0.0, 2},
+      {"a rescue's walk never reaches player 150", {150}, 0.5, kRescueKind, 0.0, 2},
+      {"a Fighters mission for a player keeps its player", {2, 5}, 0.75, kFightersKind, kNoDraw,
+       5},
+      {"a Fighters mission for everyone draws a player", {2, 5}, 0.0, kFightersKind, 0.5, 5},
+      {"no players: a Fighters mission goes to player 2", {}, 0.99, kFightersKind, 0.99, 2},
+      {"player 1 drawn: a Fighters mission draws again", {1, 4}, 0.5, kFightersKind, 0.0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare(c.active);
-    if (c.rescue) {  // a Port rescue
-      Create({0.5, c.first_draw, 0.9, c.rescue_draw, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5});
-    } else {  // a Fighters mission
-      Create({0.5, c.first_draw, 0.0, 0.9, 0.5, 0.5, 0.5, 0.5});
+    std::vector<double> draws;
+    switch (c.kind) {
+      case kShip:  // a Ferrengi mission
+        draws = {0.5, c.first_draw, 0.0, 0.0, 0.5, 0.5, 0.5, 0.5, 0.0};
+        break;
+      case kFightersKind:
+        draws = {0.5, c.first_draw, 0.0, 0.9, 0.5, 0.5, 0.5, 0.5};
+        if (c.own_draw != kNoDraw) draws.insert(draws.begin() + 4, c.own_draw);
+        break;
+      case kRescueKind:  // a Port rescue
+        draws = {0.5, c.first_draw, 0.9, c.own_draw, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5};
+        break;
     }
+    Create(draws);
     EXPECT_EQ(Slot(kSlot).recipient, c.recipient);
     const std::vector<Message> messages = Messages();
-    EXPECT_EQ(messages.size(), c.recipient == 0 ? 0u : c.rescue ? 6u : 3u);
+    const size_t briefing = c.kind == kShip ? 4 : c.kind == kFightersKind ? 3 : 6;
+    EXPECT_EQ(messages.size(), c.recipient == 0 ? 0u : briefing);
     for (const Message& m : messages) EXPECT_EQ(m.recipient, c.recipient);
     EXPECT_EQ(Announcements().empty(), c.recipient != 0);
   }
@@ -482,7 +506,8 @@ TEST_F(CreationTest, ADoubledBaseDrawAbove32767IsStoredAs32767) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
     Prepare({}, c.base);
-    Create({0.5, 0.5, 0.0, 0.9, 0.0, c.experience_draw, c.alignment_draw, 0.5});  // Fighters
+    // Fighters, for player 2
+    Create({0.5, 0.5, 0.0, 0.9, 0.5, 0.0, c.experience_draw, c.alignment_draw, 0.5});
     const MissionRecord mission = Slot(kSlot);
     EXPECT_EQ(mission.experienceReward, c.experience);
     EXPECT_EQ(mission.alignmentReward, c.alignment);
@@ -604,7 +629,7 @@ TEST_F(CreationTest, TheLargestBaseValueWrapsNoField) {
       // sector, alignment 49151, fighters B + 1, experience 1
       {"Alien", {}, {0.5, 0.99, 0.25, 0.5, 0.5, 0.75, 0.0, 0.0, 0.5}, 1, kTop, 3860,
        kAliensFileName},
-      {"Fighters", {}, {0.5, 0.5, 0.0, 0.9, 0.9999, 0.5, 0.25, 0.5}, kTop, 16384, 0, ""},
+      {"Fighters", {}, {0.5, 0.5, 0.0, 0.9, 0.5, 0.9999, 0.5, 0.25, 0.5}, kTop, 16384, 0, ""},
       // experience floor(32767 * 0.5 / 10 + 100), alignment floor(32767 * 0.25 / 10 + 1)
       {"Port", kPortPlayers, kPortDraws, 1738, 820, 0, ""},
       // fighters B + 1, experience 32768, alignment 16384
@@ -635,7 +660,7 @@ TEST_F(CreationTest, TheLargestBaseValueWrapsNoField) {
 
 TEST_F(CreationTest, TheLowestBaseValueWrapsNoFieldEither) {
   Prepare({}, -32768);
-  Create({0.5, 0.5, 0.0, 0.9, 0.5, 0.9999, 0.9999, 0.5});  // Fighters
+  Create({0.5, 0.5, 0.0, 0.9, 0.5, 0.5, 0.9999, 0.9999, 0.5});  // Fighters, for player 2
   const MissionRecord mission = Slot(kSlot);
   EXPECT_EQ(mission.experienceReward, -32768);  // the draw gave -65529
   EXPECT_EQ(mission.alignmentReward, -32768);

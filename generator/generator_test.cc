@@ -23,9 +23,10 @@ using testing::Hex;
 // Roll draws: r1 picks the tens, r2 the units; these make the roll 100.
 const std::vector<double> kRollOf100 = {0.95, 0.95};
 
-// The draws of one creation with no active player: length, recipient, type 1,
-// subtype 3 (Fighters), fighters, experience, alignment, sector.
-const std::vector<double> kPublicFightersMission = {0.5, 0.5, 0.2, 0.9, 0.5, 0.5, 0.5, 0.5};
+// The draws of one creation with no active player: length, recipient
+// (everyone), type 1, subtype 3 (Fighters), its own recipient (player 2),
+// fighters, experience, alignment, sector.
+const std::vector<double> kFightersMission = {0.5, 0.5, 0.2, 0.9, 0.5, 0.5, 0.5, 0.5, 0.5};
 
 class GeneratorTest : public testing::GameFixture {
  protected:
@@ -254,7 +255,7 @@ TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
     dir.Write(kTwDataFileName, Bytes(PortTableOffset(255) + 2, 0));
     WriteMissionFile(static_cast<uint8_t>(c.percentage));
     random.Add({c.r1, c.r2});
-    if (c.create) random.Add(kPublicFightersMission);
+    if (c.create) random.Add(kFightersMission);
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(run->missionCreated, c.create);
     EXPECT_FALSE(run->creationPending);
@@ -266,7 +267,7 @@ TEST_F(GeneratorTest, TheRollAgainstThePercentage) {
 TEST_F(GeneratorTest, TheForceWordCreatesAMissionAfterTheRoll) {
   WriteMissionFile(0);
   random.Add({0.0, 0.0});  // the roll is drawn all the same
-  random.Add(kPublicFightersMission);
+  random.Add(kFightersMission);
   ASSERT_EQ(Run("  fOrCe"), "");
   EXPECT_TRUE(run->missionCreated);
   EXPECT_EQ(random.remaining(), 0u);

@@ -118,18 +118,10 @@ bool CreatePlanet(GeneratorRun& run, MissionRecord& mission) {
 }  // namespace
 
 Creation CreateRescue(GeneratorRun& run, MissionRecord& mission) {
-  Random& random = run.platform.random;
+  // Drawn again: a rescue always goes to one player.
+  DrawPersonalRecipient(run, mission);
 
-  // Drawn again: a rescue always goes to one player. k2 = N + 1 reaches
-  // nobody and keeps the first draw's player.
-  const int n = static_cast<int>(run.activePlayers.size());
-  const int k2 = static_cast<int>(std::floor((n + 1) * random.Next() + 1));
-  if (const int player = ActivePlayerAt(run, k2); player != 0) {
-    mission.recipient = static_cast<uint8_t>(player);
-  }
-  if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
-
-  mission.missionSubType = static_cast<uint8_t>(Draw(random, 2, 4));
+  mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 2, 4));
   if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) {
     return {.blockingSlot = slot};
   }

@@ -94,8 +94,9 @@ void CreateAlien(GeneratorRun& run, MissionRecord& mission, const std::string& d
           ShipAnnouncement("Dyranen Battleship", pilot.name));
 }
 
-// False, having written nothing, when no sector is free.
-bool CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string& date_text) {
+// False, having written nothing, when no sector is free. Always for one
+// player: the game's files never tell who cleared the fighters.
+bool CreateFighters(GeneratorRun& run, MissionRecord& mission) {
   const int16_t fighters = DrawFighters(run);
   mission.creditReward = kCreditsPerFighter * fighters;
   mission.experienceReward = DrawDoubledBase(run);
@@ -107,19 +108,13 @@ bool CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string
   WriteSectorFighters(*run.files.twdata, sector, fighters);
   WriteSectorFighterCode(*run.files.twdata, sector, kMercenaryFighterCode);
 
-  const std::string in_sector = NumberText(sector) + ".";
-  Deliver(run, mission, date_text,
-          {
-              "~EA cluster of mercenary fighters has been detected forming in sector" + in_sector,
-              "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
-              LengthLine(mission, true),
-          },
-          {
-              "~E  Attention all free traders and corporations! A cluster of mercenary",
-              "~Efighters has been detected forming in sector" + in_sector,
-              "~EAll traders with the appropriate armament are asked to assist in the",
-              "~Eelimination of this potential threat. There will be a reward.",
-          });
+  SendBriefing(run, mission,
+               {
+                   "~EA cluster of mercenary fighters has been detected forming in sector" +
+                       NumberText(sector) + ".",
+                   "~EYou have been chosen by the Federation to aid us in eliminating this menace!",
+                   LengthLine(mission, true),
+               });
   return true;
 }
 
@@ -139,7 +134,8 @@ Creation CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
       CreateAlien(run, mission, date_text);
       break;
     default:
-      if (!CreateFighters(run, mission, date_text)) return {.noFreeSector = true};
+      if (mission.recipient == 0) DrawPersonalRecipient(run, mission);
+      if (!CreateFighters(run, mission)) return {.noFreeSector = true};
       break;
   }
   return {.created = true};

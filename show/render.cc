@@ -31,6 +31,10 @@ constexpr int kSlot = kLightCyan;
 constexpr int kWarning = kLightRed;
 constexpr int kText = kLightGrey;
 
+// The warning on a public mission that no completion can pay: the game's
+// files never tell who cleared a sector's fighters.
+constexpr char kPaysNobody[] = "for everyone, but nobody can be paid when it is completed";
+
 // Puts lines together as code page 437 bytes with a colour for each byte,
 // then sends each one folded at blanks into lines of at most kWidth columns
 // (a word longer than a line is split), the later ones indented two more
@@ -229,6 +233,7 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
     w.Own("    " + DaysText(m)).End();
     const std::string verdict = VerdictText(m.verdict);
     if (!verdict.empty()) w.Color(kWarning).Own("    warning: " + verdict).End();
+    if (m.paysNobody) w.Color(kWarning).Own("    warning: " + std::string(kPaysNobody)).End();
   }
 
   std::string messages = "Subspace messages (the last " + std::to_string(report.messages.size());
@@ -316,7 +321,7 @@ std::string RenderBulletin(const Report& report) {
       w.Own("sector " + std::to_string(TargetSector(m.record)));
     }
     w.End();
-    w.Color(kLightGrey).Own("    reward " + Rewards(m.record) + ", ");
+    w.Color(kLightGrey).Own(m.paysNobody ? "    no reward, " : "    reward " + Rewards(m.record) + ", ");
     w.Own(!m.startDate ? "no time limit"
           : m.daysLeft == 1 ? "1 day left"
                             : std::to_string(m.daysLeft) + " days left").End();
@@ -396,6 +401,7 @@ nlohmann::json ReportJson(const Report& report) {
         {"daysLeft", m.startDate ? json(m.daysLeft) : json(nullptr)},
         {"expired", m.expired},
         {"warning", VerdictText(m.verdict).empty() ? json(nullptr) : json(VerdictText(m.verdict))},
+        {"paysNobody", m.paysNobody},
     });
   }
   // A line sent to a player, as the game stamped it.

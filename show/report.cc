@@ -150,6 +150,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     entry.expired = MissionExpired(record, report.today);
     const bool active = twdata != nullptr && IsActivePlayer(*twdata, record.recipient);
     entry.verdict = CheckMissionRecord(record, entry.expired, active);
+    entry.paysNobody = !CompletionPaysAPlayer(record);
     report.missions.push_back(entry);
   }
 }

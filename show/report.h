@@ -42,6 +42,7 @@ struct MissionEntry {
   int32_t daysLeft = 0;                   // days after today up to the last day
   bool expired = false;                   // the next run fails it
   RecordVerdict verdict = RecordVerdict::kSound;
+  bool paysNobody = false;  // for everyone, but its completion can pay no player
 };
 
 struct MessageEntry {

@@ -115,6 +115,7 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "  slot 5: Fighters for everyone, target sector 42: 300 fighters\n"
             "    reward 250 experience, 40 alignment, 55000 credits; 10 days\n"
             "    never expires\n"
+            "    warning: for everyone, but nobody can be paid when it is completed\n"
             "  slot 9: Ferrengi for #7 (not an active player), target Axia Najapi\n"
             "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
             "    started 2026-12-12, last day 2026-12-17, 5 days left\n"
@@ -184,7 +185,9 @@ TEST_F(ShowTest, TheBulletinNamesNoPersonalRecipient) {
   const std::string bulletin = RenderBulletin(Build());
   auto has = [&](const std::string& text) { return bulletin.find(text) != std::string::npos; };
   EXPECT_TRUE(has("Fighters: " + AnsiColorSequence(kYellow, true) + "sector 42")) << bulletin;
-  EXPECT_TRUE(has("reward 250 experience, 40 alignment, 55000 credits, no time limit")) << bulletin;
+  // Nobody can be paid for clearing the public Fighters mission's sector.
+  EXPECT_TRUE(has("no reward, no time limit")) << bulletin;
+  EXPECT_FALSE(has("55000 credits, no time limit")) << bulletin;
   EXPECT_TRUE(has("and 3 personal missions under way")) << bulletin;
   EXPECT_FALSE(has("Zyra")) << bulletin;  // a recipient and a destroyer, nowhere paid
   EXPECT_FALSE(has("Vuji")) << bulletin;
@@ -331,6 +334,8 @@ TEST_F(ShowTest, JsonParsedBack) {
   EXPECT_TRUE(first["warning"].is_null());
   EXPECT_TRUE(json["missions"][1]["daysLeft"].is_null());  // never expires
   EXPECT_TRUE(json["missions"][1]["recipientName"].is_null());
+  EXPECT_EQ(json["missions"][1]["paysNobody"], true);
+  EXPECT_EQ(json["missions"][0]["paysNobody"], false);
   EXPECT_EQ(json["missions"][2]["warning"],
             "the recipient is not an active player: the next run terminates it");
   EXPECT_EQ(json["missions"][3]["recipientName"], "Käl");
