@@ -54,15 +54,25 @@ double NewCreditBalance(double credits, int32_t reward) {
   return std::clamp(balance, double{std::numeric_limits<int32_t>::min()}, kTop);
 }
 
-void PayPlayer(GeneratorRun& run, const MissionRecord& mission, int p) {
+Paid PayPlayer(GeneratorRun& run, const MissionRecord& mission, int p) {
   File& twdata = *run.files.twdata;
   const int16_t alignment = ReadPlayerAlignment(twdata, p);
   const int16_t experience = ReadPlayerExperience(twdata, p);
   const double credits = DecodeReal48(ReadPlayerCredits(twdata, p));
   const double new_credits = NewCreditBalance(credits, mission.creditReward);
-  WritePlayerAlignment(twdata, p, RewardedStanding(alignment, mission.alignmentReward));
-  WritePlayerExperience(twdata, p, RewardedStanding(experience, mission.experienceReward));
+  const int16_t new_alignment = RewardedStanding(alignment, mission.alignmentReward);
+  const int16_t new_experience = RewardedStanding(experience, mission.experienceReward);
+  WritePlayerAlignment(twdata, p, new_alignment);
+  WritePlayerExperience(twdata, p, new_experience);
   WritePlayerCredits(twdata, p, EncodeReal48(new_credits));
+
+  Paid paid{new_experience - experience, new_alignment - alignment, mission.creditReward, false};
+  // The balance is rounded to a whole number whether or not a limit held it.
+  const bool credits_held = new_credits != RoundHalfToEven(credits + mission.creditReward);
+  if (credits_held) paid.credits = std::llround(new_credits - credits);
+  paid.limited = credits_held || paid.experience != mission.experienceReward ||
+                 paid.alignment != mission.alignmentReward;
+  return paid;
 }
 
 }  // namespace
@@ -133,8 +143,8 @@ void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& missi
   }
   // Player number 0 would lie in the first 126 bytes of TWDATA.DAT, which are
   // no player's.
-  if (payee != 0) PayPlayer(run, mission, payee);
-  LogCompleted(run, slot, mission, payee);
+  const Paid paid = payee != 0 ? PayPlayer(run, mission, payee) : Paid{};
+  LogCompleted(run, slot, mission, payee, paid);
   ClearMissionTarget(run, mission);
 }
 

@@ -16,6 +16,16 @@ namespace corvane {
 // The limit that a reward never takes experience or alignment beyond.
 constexpr int kStandingCap = 32000;
 
+// What a reward added to a player's record: the reward, or less where a
+// limit held it back (32000 experience or alignment, the 32-bit credit
+// balance).
+struct Paid {
+  int experience = 0;
+  int alignment = 0;
+  int64_t credits = 0;
+  bool limited = false;  // a limit held back part of the reward
+};
+
 // Tells `payee` what they earned (two lines, and a third for a credit reward
 // above 0, all with first-line flag 0), adds experience, alignment and
 // credits to their record, then clears the target. A personal mission's

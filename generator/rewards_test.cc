@@ -231,6 +231,49 @@ TEST_F(RewardsTest, PayCompletionRewardTellsAndPaysTheRecipient) {
   }
 }
 
+// The log says what the reward added; where a limit held part of it back,
+// it says so and gives the reward beside it. The player's lines stay.
+TEST_F(RewardsTest, TheLogSaysWhatWasPaid) {
+  const std::string slot = "slot 1: completed Ferrengi, paid player 4 Zyra ";
+  const struct {
+    const char* name;
+    int16_t ex, al;
+    double cr;
+    int32_t c;
+    std::string log;
+  } cases[] = {
+      {"no limit", 100, 10, 1000, 55000, slot + "250 exp, 40 align, 55000 cr"},
+      {"a balance rounded is no limit", 100, 10, 1000.5, 220, slot + "250 exp, 40 align, 220 cr"},
+      {"experience capped", 31900, 10, 0, 55000,
+       slot + "100 exp, 40 align, 55000 cr (limit reached; the reward was 250 exp, 40 align, "
+              "55000 cr)"},
+      {"alignment above the cap", 100, 32700, 0, 55000,
+       slot + "250 exp, 0 align, 55000 cr (limit reached; the reward was 250 exp, 40 align, "
+              "55000 cr)"},
+      {"credits past the top of 32 bits", 100, 10, 2147000000.0, 2000000,
+       slot + "250 exp, 40 align, 483647 cr (limit reached; the reward was 250 exp, 40 align, "
+              "2000000 cr)"},
+      {"a balance above 32 bits gets it all", 100, 10, 3000000000.0, 2000000,
+       slot + "250 exp, 40 align, 2000000 cr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillGame();
+    SetPlayer(4, "Zyra");
+    SetStanding(4, c.ex, c.al, c.cr);
+    dir.Write("TWSMF.Dat", Bytes{});
+    MissionRecord mission = Mission(1, kFerrengi, 4, kPilot);
+    mission.creditReward = c.c;
+    GeneratorRun& r = Start();
+    const size_t before = events.lines().size();
+    PayCompletionReward(r, 1, mission, mission.recipient);
+    ASSERT_EQ(events.lines().size(), before + 1);
+    EXPECT_EQ(events.lines().back(), c.log);
+    EXPECT_EQ(Messages().back(),
+              Sent("~5You receive~2 " + std::to_string(c.c) + "~5 credits as a reward!", 4, 0));
+  }
+}
+
 TEST_F(RewardsTest, AnyRecipientNumberIsPaidUnchecked) {
   FillGame();
   SetStanding(200, 10, 20, 30);  // no player's status, beyond the counted players

@@ -41,10 +41,13 @@ std::string RecipientText(GeneratorRun& run, int recipient) {
   return recipient == 0 ? "everyone" : PlayerText(run, recipient);
 }
 
+std::string RewardText(int64_t experience, int64_t alignment, int64_t credits) {
+  return std::to_string(experience) + " exp, " + std::to_string(alignment) + " align, " +
+         std::to_string(credits) + " cr";
+}
+
 std::string RewardText(const MissionRecord& mission) {
-  return std::to_string(mission.experienceReward) + " exp, " +
-         std::to_string(mission.alignmentReward) + " align, " +
-         std::to_string(mission.creditReward) + " cr";
+  return RewardText(mission.experienceReward, mission.alignmentReward, mission.creditReward);
 }
 
 std::string TargetText(const MissionRecord& mission) {
@@ -94,11 +97,15 @@ void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission) {
           RewardText(mission));
 }
 
-void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee) {
-  Log(run, slot,
-      kCompleted + LogKindName(mission) + ", " +
-          (payee == 0 ? std::string("nobody paid")
-                      : "paid " + PlayerText(run, payee) + " " + RewardText(mission)));
+void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee,
+                  const Paid& paid) {
+  std::string what = "nobody paid";
+  if (payee != 0) {
+    what = "paid " + PlayerText(run, payee) + " " +
+           RewardText(paid.experience, paid.alignment, paid.credits);
+    if (paid.limited) what += " (limit reached; the reward was " + RewardText(mission) + ")";
+  }
+  Log(run, slot, kCompleted + LogKindName(mission) + ", " + what);
 }
 
 void LogEnded(GeneratorRun& run, int slot, const MissionRecord& mission, int destroyer) {

@@ -10,6 +10,7 @@
 
 #include "common/mission_file.h"
 #include "generator/generator.h"
+#include "generator/rewards.h"
 #include "platform/clock.h"
 
 namespace corvane {
@@ -49,8 +50,11 @@ std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_
 // A mission just created in `slot`.
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission);
 
-// The mission of `slot` completed; `payee` is the player paid, 0 for nobody.
-void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
+// The mission of `slot` completed; `payee` is the player paid, 0 for nobody,
+// and `paid` what the reward added to their record: where a limit held part
+// of it back, the line says so and gives the reward beside it.
+void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int payee,
+                  const Paid& paid);
 
 // The mission of `slot` ended because `destroyer` (0: someone who is no
 // active player), not its recipient, destroyed its pilot.
