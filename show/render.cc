@@ -182,6 +182,12 @@ std::string Recipient(int r, const std::string& name) {
   return "#" + std::to_string(r) + " " + (name.empty() ? Utf8ToCp437("(not an active player)") : name);
 }
 
+// " in sector 42" for a kind that has a sector, so that two missions of one
+// sector show side by side.
+std::string SectorText(const MissionEntry& m) {
+  return m.sector ? " in sector " + std::to_string(*m.sector) : "";
+}
+
 std::string DaysText(const MissionEntry& m) {
   if (!m.startDate) return "never expires";
   const std::string dates = "started " + Iso(*m.startDate) + ", last day " + Iso(*m.lastDate);
@@ -223,11 +229,11 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
   Heading(w, "Missions (" + std::to_string(report.missions.size()) + " active)");
   if (report.missions.empty()) w.Color(kText).Own("  none").End();
   for (const MissionEntry& m : report.missions) {
-    w.Color(kSlot).Own("  slot " + std::to_string(m.slot) + ": " + m.kind + " for ")
-        .Data(Recipient(m.record.recipient, m.recipientName))
-        .Own(", target ")
-        .Data(m.target)
-        .End();
+    w.Color(kSlot).Own("  slot " + std::to_string(m.slot) + ": " + m.kind + SectorText(m) +
+                       " for ")
+        .Data(Recipient(m.record.recipient, m.recipientName));
+    if (!m.target.empty()) w.Own(m.sector ? ": " : ", target ").Data(m.target);
+    w.End();
     w.Color(kText).Own("    reward " + Rewards(m.record) + "; " +
                        std::to_string(m.record.missionLength) + " days").End();
     w.Own("    " + DaysText(m)).End();
@@ -390,6 +396,7 @@ nlohmann::json ReportJson(const Report& report) {
         {"recipient", r.recipient},
         {"recipientName", r.recipient == 0 || m.recipientName.empty() ? json(nullptr)
                                                                       : json(utf8(m.recipientName))},
+        {"sector", m.sector ? json(*m.sector) : json(nullptr)},
         {"target", utf8(m.target)},
         {"length", r.missionLength},
         {"experienceReward", r.experienceReward},

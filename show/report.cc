@@ -130,11 +130,10 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     if (KindOf(record).target == TargetForm::kPilot) {
       entry.target = TargetName(record);
     } else {
-      entry.target = "sector " + std::to_string(s);
+      entry.sector = s;
       if (twdata != nullptr) {
         const int fighters = ReadSectorFighters(*twdata, s);
-        entry.target += fighters == 0 ? ": no fighters left"
-                                      : ": " + std::to_string(fighters) + " fighters";
+        entry.target = fighters == 0 ? "no fighters left" : std::to_string(fighters) + " fighters";
         if (BlockOfSubType(record.missionSubType) == HostBlock::kPlanet &&
             ReadPlanetSector(*twdata) == s) {
           entry.target += ", the planet " + ReadPlanetName(*twdata);

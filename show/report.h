@@ -36,7 +36,8 @@ struct MissionEntry {
   MissionRecord record;
   std::string kind;           // "Ferrengi", "Rescue: Port", ...
   std::string recipientName;  // empty for everyone or an unknown player
-  std::string target;         // the pilot's name, or "sector 42: 300 fighters"
+  std::optional<int> sector;  // the target sector, for the kinds that have one
+  std::string target;         // the pilot's name, or what the sector holds: "300 fighters"
   std::optional<CalendarDate> startDate;  // none when the start day is 0
   std::optional<CalendarDate> lastDate;   // the last day it can complete
   int32_t daysLeft = 0;                   // days after today up to the last day

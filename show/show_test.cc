@@ -112,7 +112,7 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "  slot 2: Ferrengi for #2 Zyra, target Vuji Faevvus\n"
             "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
             "    started 2026-12-10, last day 2026-12-15, 3 days left\n"
-            "  slot 5: Fighters for everyone, target sector 42: 300 fighters\n"
+            "  slot 5: Fighters in sector 42 for everyone: 300 fighters\n"
             "    reward 250 experience, 40 alignment, 55000 credits; 10 days\n"
             "    never expires\n"
             "    warning: for everyone, but nobody can be paid when it is completed\n"
@@ -120,7 +120,7 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
             "    started 2026-12-12, last day 2026-12-17, 5 days left\n"
             "    warning: the recipient is not an active player: the next run terminates it\n"
-            "  slot 12: Rescue: Port for #3 Käl, target sector 42: 300 fighters\n"
+            "  slot 12: Rescue: Port in sector 42 for #3 Käl: 300 fighters\n"
             "    reward 250 experience, 40 alignment, 55000 credits; 5 days\n"
             "    started 2026-12-02, last day 2026-12-07, time is up: the next run fails it\n"
             "\n"
@@ -329,6 +329,9 @@ TEST_F(ShowTest, JsonParsedBack) {
   EXPECT_EQ(first["kind"], "Ferrengi");
   EXPECT_EQ(first["recipientName"], "Zyra");
   EXPECT_EQ(first["target"], "Vuji Faevvus");
+  EXPECT_TRUE(first["sector"].is_null());
+  EXPECT_EQ(json["missions"][3]["sector"], 42);
+  EXPECT_EQ(json["missions"][3]["target"], "300 fighters");
   EXPECT_EQ(first["startDate"], "2026-12-10");
   EXPECT_EQ(first["daysLeft"], 3);
   EXPECT_TRUE(first["warning"].is_null());
