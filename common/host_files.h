@@ -66,8 +66,13 @@ constexpr int64_t kFighterCode = 14;
 constexpr int64_t kFirstPortTableEntry = 195916;
 }  // namespace sector_field
 
-// The fighter code of the fighters that creation places.
+// The fighter code of the fighters that creation places (and the editor,
+// for a mission made by hand).
 constexpr int16_t kMercenaryFighterCode = -2;
+
+// Credits per fighter of a mission's strength: a mission of F fighters
+// rewards 220 F credits.
+constexpr int32_t kCreditsPerFighter = 220;
 
 uint64_t SectorOffset(int s);
 uint64_t PortTableOffset(int s);

@@ -58,6 +58,23 @@ void EditParameters(EditorRun& run);
 bool WriteRecordIfUnchanged(EditorRun& run, int n, const RecordBytes& shown,
                             const RecordBytes& wanted);
 
+// What a save of a slot with fighters did.
+enum class FighterSave {
+  kPlaced,              // the slot and the fighters are written
+  kSectorHeldFighters,  // the slot is written; the sector held fighters by then
+  kNotSaved,            // nothing is written, and the sysop was told why
+};
+
+// Writes slot `slot` as `wanted` and `fighters` fighters of the creation's
+// code into `sector` of TWDATA.DAT, as one all-or-nothing step (a view of
+// the directory committed with the journal), under the mission file's lock
+// and only if the slot still holds `shown`, as WriteRecordIfUnchanged does.
+// The fighters go in only if the sector still holds none right before the
+// write; otherwise the slot alone is written. Made again while the game
+// writes where the save read, up to 5 times.
+FighterSave WriteSlotWithFighters(EditorRun& run, int slot, const RecordBytes& shown,
+                                  const RecordBytes& wanted, int sector, int16_t fighters);
+
 }  // namespace corvane
 
 #endif  // CORVANE_EDITOR_EDITOR_H_

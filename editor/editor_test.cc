@@ -492,10 +492,15 @@ TEST_F(EditorTest, CommandEchoesAndQuestions) {
       {ferrengi, "td", {prompt + "Mission Type",
                         "[D]eactivate Mission, [S]earch and Destroy, [R]escue?", "",
                         "Mission Number : 3"}},
-      {ferrengi, "si", {prompt + "Mission SubType", "[F]errengi, [A]lien, or F[I]ghters?", "",
-                        "Mission Number : 3"}},
+      // A sector the mission newly reads and that holds no fighters is
+      // said; this game's TWDATA.DAT is too short for any.
+      {ferrengi, "si", {prompt + "Mission SubType", "[F]errengi, [A]lien, or F[I]ghters?",
+                        "Sector 200 holds no fighters, and TWDATA.DAT is too short to place any.",
+                        "", "", "Mission Number : 3"}},
       {Mission(3, 4, SectorTarget(9)), "sn",
-       {prompt + "Mission SubType", "[P]ort or Pla[N]et?", "", "Mission Number : 3"}},
+       {prompt + "Mission SubType", "[P]ort or Pla[N]et?",
+        "Sector 200 holds no fighters, and TWDATA.DAT is too short to place any.", "", "",
+        "Mission Number : 3"}},
       {BlankMissionRecord(0), "s", {prompt + "Mission SubType", "", "", "Mission Number : 3"}},
       {ferrengi, "l20\r", {prompt + "Mission Length", "Length of Mission (1 to 31 days) : 20", "",
                            "", "Mission Number : 3"}},
@@ -519,8 +524,10 @@ TEST_F(EditorTest, CommandEchoesAndQuestions) {
        {prompt + "Mission Data", "Which Alien should the player be after? Zed", "", "",
         "Mission Number : 3"}},
       {Mission(3, 5, SectorTarget(9)), "!99\r",
-       {prompt + "Mission Data", "(Note--you will need to manually place these fighters)",
-        "Which sector should the fighters be located in (11 to 255) ? 99", "", "",
+       {prompt + "Mission Data",
+        "(Note--if the sector holds no fighters, you will be asked to place some)",
+        "Which sector should the fighters be located in (11 to 255) ? 99",
+        "Sector 99 holds no fighters, and TWDATA.DAT is too short to place any.", "", "",
         "Mission Number : 3"}},
       {BlankMissionRecord(0), "!", {prompt + "Mission Data", "", "", "Mission Number : 3"}},
       // The echo ends in the last column: the cursor is on the next row already.
@@ -697,6 +704,154 @@ TEST_F(EditorTest, WhileARunHoldsTheLockTheEditorWaitsThenWritesNothing) {
   EXPECT_EQ(RowsStartingWith("Another run is using MISSIONS.DAT; waiting for it to finish...").size(), 1u);
   EXPECT_EQ(RowsStartingWith("Not saved: a run of missions still holds MISSIONS.DAT.").size(), 1u);
   EXPECT_NEAR(clock_.slept(), 60, 0.01);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A game whose TWDATA.DAT is whole: sector 40 holds a player's fighters, the
+// others none.
+class FightersTest : public EditorTest {
+ protected:
+  FightersTest() {
+    Bytes twdata = dir_.Read("TWDATA.DAT");
+    twdata.resize(kTwDataMinimumLength);
+    dir_.Write("TWDATA.DAT", twdata);
+    auto file = files_->OpenExisting("TWDATA.DAT");
+    WriteSectorFighters(*file, 40, 700);
+    WriteSectorFighterCode(*file, 40, 9);
+  }
+
+  // The fighters and their code in sector s.
+  std::pair<int, int> Sector(int s) const {
+    const Bytes twdata = dir_.Read("TWDATA.DAT");
+    const size_t at = SectorOffset(s) + sector_field::kFighters;
+    const auto word = [&](size_t offset) {
+      return static_cast<int16_t>(twdata[offset] | twdata[offset + 1] << 8);
+    };
+    return {word(at), word(at + sector_field::kFighterCode - sector_field::kFighters)};
+  }
+};
+
+// A save that makes the slot a mission completed by its sector's fighters
+// being gone, or moves it to another sector or kind, offers to place them
+// where there are none: creation's strength for the credit reward, its
+// code; declined, the sysop is told that the next run counts it completed.
+TEST_F(FightersTest, AMissionMadeByHandGetsItsFightersOrSaysItIsDone) {
+  MissionRecord ferrengi = Mission(1, 1, NameTarget("Captain Zyrk"));  // 5000 credits: 22
+  const MissionRecord fighters200 = Mission(1, 3, SectorTarget(200));
+  MissionRecord blank = BlankMissionRecord(0);
+  const std::string offer = "Fighters to place there (0 = none, <CR> = 22) ?";
+  const std::string empty200 =
+      "Sector 200 holds no fighters: the next run would count the mission completed.";
+  const struct {
+    const char* name;
+    MissionRecord before;
+    std::string keys;
+    int sector;                 // the slot's sector afterwards
+    std::pair<int, int> there;  // its fighters and code afterwards
+    std::vector<std::string> said;  // the lines after the command's own
+    size_t beeps = 0;
+  } cases[] = {
+      {"the offered strength", ferrengi, "si\r", 200, {22, -2},
+       {empty200, offer, "22 fighters placed in sector 200."}},
+      {"a strength typed", ferrengi, "si500\r", 200, {500, -2},
+       {empty200, offer + " 500", "500 fighters placed in sector 200."}},
+      {"declined", ferrengi, "si0\r", 200, {0, 0},
+       {empty200, offer + " 0",
+        "No fighters placed: the next run will count this mission as completed."}},
+      {"a strength refused is asked again", ferrengi, "si40000\r9\r", 200, {9, -2},
+       {empty200, offer + " 40000", offer + " 9", "9 fighters placed in sector 200."}, 1},
+      {"a blank slot made a rescue: at least 1", blank, "tr\r", 200, {1, -2},
+       {empty200, "Fighters to place there (0 = none, <CR> = 1) ?",
+        "1 fighters placed in sector 200."}},
+      {"moved to another sector", fighters200, "!42\r\r", 42, {22, -2},
+       {"Sector 42 holds no fighters: the next run would count the mission completed.", offer,
+        "22 fighters placed in sector 42."}},
+      {"a sector with fighters asks nothing", fighters200, "!40\r", 40, {700, 9}, {""}},
+      {"another change asks nothing", fighters200, "c1000\r", 200, {0, 0}, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("MISSIONS.DAT", MissionFile({{3, c.before}}));
+    tone_.clear();
+    const std::pair<int, int> before200 = Sector(200), before42 = Sector(42);
+    Run("e3\r" + c.keys);
+    const MissionRecord after = ReadMissionRecord(*files_->OpenForReading("MISSIONS.DAT"), 3);
+    EXPECT_EQ(TargetSector(after), c.sector);
+    EXPECT_EQ(Sector(c.sector), c.there);
+    const std::vector<int> prompts = RowsStartingWith("  - Your Selection(");
+    ASSERT_FALSE(prompts.empty());
+    const int first = prompts[0] + (c.keys[0] == '!' ? 3 : c.keys[0] == 'c' ? 3 : 2);
+    EXPECT_EQ(Rows(first, static_cast<int>(c.said.size())), c.said);
+    EXPECT_EQ(tone_.tones().size(), 4 * c.beeps);
+    // Written back for the next case.
+    auto twdata = files_->OpenExisting("TWDATA.DAT");
+    for (const auto& [s, was] : {std::pair(200, before200), std::pair(42, before42)}) {
+      WriteSectorFighters(*twdata, s, static_cast<int16_t>(was.first));
+      WriteSectorFighterCode(*twdata, s, static_cast<int16_t>(was.second));
+    }
+  }
+}
+
+// The game may put fighters into the sector while the sysop answers: the
+// save then writes the slot alone, and says so.
+TEST_F(FightersTest, FightersTheGamePutThereMeanwhileStay) {
+  class GamePlacesFighters : public testing::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::unique_ptr<FileLock> TryLock(std::string_view name) override {
+      if (++locks_ == 2) {  // the save's: the start-up took the first
+        auto twdata = OpenExisting("TWDATA.DAT");
+        WriteSectorFighters(*twdata, 200, 31);
+      }
+      return ForwardingFileSystem::TryLock(name);
+    }
+    int locks_ = 0;
+  };
+  dir_.Write("MISSIONS.DAT", MissionFile({{3, Mission(1, 1, NameTarget("Captain Zyrk"))}}));
+  GamePlacesFighters game(*files_);
+  Run("e3\rsi\r", &game);
+  EXPECT_EQ(ReadMissionRecord(*files_->OpenForReading("MISSIONS.DAT"), 3).missionSubType,
+            kFighters);
+  EXPECT_EQ(Sector(200), std::pair(31, 0));
+  EXPECT_EQ(RowsStartingWith("Sector 200 holds fighters by now: none placed.").size(), 1u);
+}
+
+// The slot and its fighters are one step: wherever a save stops, the next
+// start of the editor leaves both written or neither, never a slot the next
+// run would pay for nothing.
+TEST_F(FightersTest, AStopLeavesTheSlotAndItsFightersBothOrNeither) {
+  const MissionRecord ferrengi = Mission(1, 1, NameTarget("Captain Zyrk"));
+  bool whole = false;
+  for (int k = 1; !whole; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_LT(k, 100);
+    dir_.Write("MISSIONS.DAT", MissionFile({{3, ferrengi}}));
+    {
+      auto twdata = files_->OpenExisting("TWDATA.DAT");
+      WriteSectorFighters(*twdata, 200, 0);
+      WriteSectorFighterCode(*twdata, 200, 0);
+    }
+    testing::FaultyFileSystem faulty(*files_);
+    faulty.StopAtWrite(k);
+    testing::ScriptedKeyboard keys("e3\rsi\rq");
+    EditorPlatform platform{faulty, screen_, keys, tone_, clock_};
+    EditorRun stopped(platform);
+    try {
+      RunEditor(stopped);
+    } catch (const testing::StopDead&) {
+    }
+    whole = !faulty.fired();
+    Run("q");  // the next start finishes what a stop left
+    const bool slot = ReadMissionRecord(*files_->OpenForReading("MISSIONS.DAT"), 3).missionSubType ==
+                      kFighters;
+    EXPECT_EQ(slot, Sector(200) == std::pair(22, -2)) << Hex(SlotBytes(3));
+    EXPECT_TRUE(slot || !whole);
+  }
 }
 
 }  // namespace

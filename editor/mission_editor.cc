@@ -1,5 +1,8 @@
 // The mission record editor: one slot at a time, shown from the file and
 // changed by single-key commands.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/announcements.h"
@@ -202,7 +205,7 @@ bool ChangeTarget(EditorRun& run) {
     r.target = NameTarget(name);
     return true;
   }
-  Say(console, "(Note--you will need to manually place these fighters)");
+  Say(console, "(Note--if the sector holds no fighters, you will be asked to place some)");
   Ask(console, kind.targetQuestion);
   const std::optional<int16_t> sector = BeepIfRefused(
       run.platform.tone,
@@ -211,6 +214,63 @@ bool ChangeTarget(EditorRun& run) {
   if (!sector) return false;
   r.target = SectorTarget(static_cast<uint8_t>(*sector));
   return true;
+}
+
+// The sector whose fighters decide the completion of `after`, when the save
+// of `after` over `before` makes the slot such a mission or changes its kind
+// or its sector; 0 otherwise.
+int SectorNewlyRead(const MissionRecord& before, const MissionRecord& after) {
+  const MissionKind& kind = KindOf(after);
+  const int s = TargetSector(after);
+  if (kind.completion != Completion::kFightersGone || s < kind.firstSector ||
+      s > kind.lastSector) {
+    return 0;
+  }
+  const bool same = before.missionType == after.missionType &&
+                    before.missionSubType == after.missionSubType && TargetSector(before) == s;
+  return same ? 0 : s;
+}
+
+// A mission whose sector holds no fighters would count as completed at the
+// next run. Offers to place them as creation does (its strength for the
+// credit reward, its fighter code) and saves the slot with them; declined,
+// says so and saves the slot alone. False when it saved nothing.
+bool SaveWithFighters(EditorRun& run, int slot, const RecordBytes& shown, int sector) {
+  Console& console = run.platform.console;
+  if (console.column() != 1) console.PrintLine("");  // behind a one-key question
+  const std::string where = "Sector " + PlainNumber(sector);
+  if (run.files.twdata->Size() < kTwDataMinimumLength) {
+    Say(console, where + " holds no fighters, and TWDATA.DAT is too short to place any.");
+    return WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
+  }
+  Say(console, where + " holds no fighters: the next run would count the mission completed.");
+  const int16_t offered = static_cast<int16_t>(
+      std::clamp<int32_t>(run.working.creditReward / kCreditsPerFighter, 1, INT16_MAX));
+  std::optional<int16_t> fighters;
+  while (!fighters) {
+    Ask(console, "Fighters to place there (0 = none, <CR> = " + PlainNumber(offered) + ") ? ");
+    const std::string answer = ReadLine(run.platform, 5);
+    fighters = answer.empty() ? std::optional<int16_t>(offered)
+                              : BeepIfRefused(run.platform.tone, Int16Entry(answer, 0, INT16_MAX));
+  }
+  const RecordBytes wanted = EncodeMissionRecord(run.working);
+  if (*fighters == 0) {
+    if (!WriteRecordIfUnchanged(run, slot, shown, wanted)) return false;
+    Say(console, "No fighters placed: the next run will count this mission as completed.");
+    return true;
+  }
+  switch (WriteSlotWithFighters(run, slot, shown, wanted, sector, *fighters)) {
+    case FighterSave::kPlaced:
+      Say(console, PlainNumber(*fighters) + " fighters placed in sector " + PlainNumber(sector) +
+                       ".");
+      return true;
+    case FighterSave::kSectorHeldFighters:
+      Say(console, where + " holds fighters by now: none placed.");
+      return true;
+    case FighterSave::kNotSaved:
+      break;
+  }
+  return false;
 }
 
 // Carries out the command of one key on the current slot.
@@ -269,10 +329,16 @@ void Command(EditorRun& run, uint8_t key, int& slot, bool& leave, const RecordBy
       break;
   }
   if (!changed) return;
-  if (DecodeMissionRecord(shown).missionType == kInactive && run.working.missionType != kInactive) {
+  const MissionRecord before = DecodeMissionRecord(shown);
+  if (before.missionType == kInactive && run.working.missionType != kInactive) {
     // A mission begins now, as one the generator creates: only kill lines
     // the game writes from here on count for it.
     SetCreationMarker(run.working, AnnouncementFileLength(run.platform.files));
+  }
+  if (const int sector = SectorNewlyRead(before, run.working);
+      sector != 0 && ReadSectorFighters(*run.files.twdata, sector) == 0) {
+    SaveWithFighters(run, slot, shown, sector);
+    return;
   }
   WriteRecordIfUnchanged(run, slot, shown, EncodeMissionRecord(run.working));
 }

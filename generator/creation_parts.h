@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_files.h"
 #include "common/mission_file.h"
 #include "generator/creation.h"
 #include "generator/generator.h"
@@ -17,9 +18,6 @@ namespace corvane {
 // A value as a 16-bit field of ours or of the game's can hold it: limited to
 // -32768 to 32767, so that nothing wraps round.
 int16_t ClampToInt16(int64_t value);
-
-// Credits per fighter of a mission's strength.
-constexpr int32_t kCreditsPerFighter = 220;
 
 // The `k`th active player (from 1), in player order; 0 when there are fewer.
 int ActivePlayerAt(const GeneratorRun& run, int k);

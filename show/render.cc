@@ -34,6 +34,9 @@ constexpr int kText = kLightGrey;
 // The warning on a public mission that no completion can pay: the game's
 // files never tell who cleared a sector's fighters.
 constexpr char kPaysNobody[] = "for everyone, but nobody can be paid when it is completed";
+// A mission made by hand in a sector without fighters, or whose fighters
+// someone cleared since the last run.
+constexpr char kFightersGone[] = "no fighters left: the next run counts it completed";
 
 // Puts lines together as code page 437 bytes with a colour for each byte,
 // then sends each one folded at blanks into lines of at most kWidth columns
@@ -239,6 +242,7 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
     w.Own("    " + DaysText(m)).End();
     const std::string verdict = VerdictText(m.verdict);
     if (!verdict.empty()) w.Color(kWarning).Own("    warning: " + verdict).End();
+    if (m.fightersGone) w.Color(kWarning).Own("    warning: " + std::string(kFightersGone)).End();
     if (m.paysNobody) w.Color(kWarning).Own("    warning: " + std::string(kPaysNobody)).End();
   }
 
@@ -409,6 +413,7 @@ nlohmann::json ReportJson(const Report& report) {
         {"expired", m.expired},
         {"warning", VerdictText(m.verdict).empty() ? json(nullptr) : json(VerdictText(m.verdict))},
         {"paysNobody", m.paysNobody},
+        {"fightersGone", m.fightersGone},
     });
   }
   // A line sent to a player, as the game stamped it.

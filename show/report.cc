@@ -150,6 +150,11 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     const bool active = twdata != nullptr && IsActivePlayer(*twdata, record.recipient);
     entry.verdict = CheckMissionRecord(record, entry.expired, active);
     entry.paysNobody = !CompletionPaysAPlayer(record);
+    entry.fightersGone = twdata != nullptr && !entry.expired &&
+                         KindOf(record).completion == Completion::kFightersGone &&
+                         (entry.verdict == RecordVerdict::kSound ||
+                          entry.verdict == RecordVerdict::kNoFailureTexts) &&
+                         ReadSectorFighters(*twdata, s) == 0;
     report.missions.push_back(entry);
   }
 }

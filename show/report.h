@@ -44,6 +44,7 @@ struct MissionEntry {
   bool expired = false;                   // the next run fails it
   RecordVerdict verdict = RecordVerdict::kSound;
   bool paysNobody = false;  // for everyone, but its completion can pay no player
+  bool fightersGone = false;  // its sector holds no fighters: the next run completes it
 };
 
 struct MessageEntry {

@@ -307,6 +307,10 @@ TEST_F(ShowTest, EveryWarning) {
        "can never be completed; terminated as invalid data when its time is up"},
       {Mission(1, 7, 2, SectorTarget(42), 5, kToday - 6),
        "invalid data: the next run terminates it"},
+      {Mission(3, kPort, 2, SectorTarget(43), 5, kToday),
+       "no fighters left: the next run counts it completed"},
+      {Mission(1, kFighters, 0, SectorTarget(42), 5, kToday),
+       "for everyone, but nobody can be paid when it is completed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.warning);
