@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,9 +96,10 @@ DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord
     default:
       return search;
   }
-  const auto add = [&search](const std::string& name, int player) {
-    if (std::find(search.names.begin(), search.names.end(), name) != search.names.end()) return;
-    search.names.push_back(name);
+  std::unordered_set<std::string_view> added;
+  const auto add = [&](std::string_view name, int player) {
+    if (!added.insert(name).second) return;
+    search.names.emplace_back(name);
     search.players.push_back(player);
   };
   for (const ActivePlayer& player : run.activePlayers) {
