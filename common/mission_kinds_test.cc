@@ -77,7 +77,6 @@ TEST(MissionKinds, FillInPlacesEveryValueEachTime) {
   EXPECT_EQ(FillIn("{name}{player}", {.name = "{player}", .sector = "", .planet = "", .player = "{name}"}), "{player}{name}");
 }
 
-// Whether evaluation can take a record, from the record alone.
 // The line of a mission another ended is read back as it was made, fits a
 // message with the longest names, and no other line of ours reads as one.
 TEST(MissionKinds, TheLineOfAMissionAnotherEndedReadsBack) {
@@ -99,6 +98,7 @@ TEST(MissionKinds, TheLineOfAMissionAnotherEndedReadsBack) {
                                       destroyer, pilot));
 }
 
+// Whether evaluation can take a record, from the record alone.
 TEST(MissionCheck, VerdictsOfEveryKind) {
   using V = RecordVerdict;
   const struct {

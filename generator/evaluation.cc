@@ -282,7 +282,6 @@ void SettleMission(GeneratorRun& run, int slot, const MissionRecord& mission,
       LogEnded(run, slot, mission, verdict.destroyer);
       ClearMissionTarget(run, mission);
       break;
-
     case Outcome::kInvalid:
       TerminateMission(run, slot, mission, "Invalid Mission Data--Terminating Mission",
                        "invalid mission data");

@@ -79,15 +79,11 @@ Paid PayPlayer(GeneratorRun& run, const MissionRecord& mission, int p) {
 
 }  // namespace
 
-std::string DestroyedShipText(const std::string& player, const std::string& target_name) {
-  return player + "~6 DESTROYED ~1" + target_name;
-}
-
 DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord& mission) {
   DestroyerSearch search;
   switch (KindOf(mission).completion) {
     case Completion::kPilotKilled:
-      search.text = DestroyedShipText("", TargetName(mission));
+      search.text = "~6 DESTROYED ~1" + TargetName(mission);
       break;
     case Completion::kPortKilled:
       search.text = "~6 DESTROYED ~5the Star Port in sector ~2" +

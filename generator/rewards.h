@@ -80,10 +80,6 @@ int FailureLoss(const MissionRecord& mission);
 // sector's port value; nothing otherwise.
 void ClearMissionTarget(GeneratorRun& run, const MissionRecord& mission);
 
-// The text the game writes into its announcement file when `player` destroys
-// the ship of pilot `target_name`.
-std::string DestroyedShipText(const std::string& player, const std::string& target_name);
-
 }  // namespace corvane
 
 #endif  // CORVANE_GENERATOR_REWARDS_H_

@@ -331,7 +331,8 @@ std::string RenderBulletin(const Report& report) {
       w.Own("sector " + std::to_string(TargetSector(m.record)));
     }
     w.End();
-    w.Color(kLightGrey).Own(m.paysNobody ? "    no reward, " : "    reward " + Rewards(m.record) + ", ");
+    w.Color(kLightGrey)
+        .Own(m.paysNobody ? "    no reward, " : "    reward " + Rewards(m.record) + ", ");
     w.Own(!m.startDate ? "no time limit"
           : m.daysLeft == 1 ? "1 day left"
                             : std::to_string(m.daysLeft) + " days left").End();
