@@ -72,6 +72,41 @@ TEST(MissionsProgram, ForcedRunIntoALogShowsThePlainScreen) {
   EXPECT_NE(dir.Exists("TWOpenG.Dat"), dir.Read("TWSMF.Dat").size() > 0);
 }
 
+// Player `p` of TWDATA.DAT, active, with this name.
+void SetActivePlayer(File& twdata, int p, const std::string& name) {
+  twdata.Write(PlayerOffset(p) + player_field::kName,
+               WriteCountedString(name, player_field::kNameCapacity));
+  const uint8_t active[] = {kActivePlayerStatus};
+  twdata.Write(PlayerOffset(p) + player_field::kStatus, active);
+}
+
+// A Ferrengi mission of `pilot` that never runs out of time, searching the
+// whole announcement file.
+MissionRecord FerrengiMission(int recipient, const std::string& pilot) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = kSearchAndDestroy;
+  m.missionSubType = kFerrengi;
+  m.missionLength = 5;
+  m.recipient = static_cast<uint8_t>(recipient);
+  m.target = NameTarget(pilot);
+  m.experienceReward = 100;
+  m.creditReward = 5000;
+  return m;
+}
+
+// MISSIONS.DAT with these missions in slots 1, 2, ... and no chance of a
+// creation without FORCE.
+void WriteMissions(FileSystem& files, const std::vector<MissionRecord>& slots) {
+  std::unique_ptr<File> missions = files.OpenOrCreate(kMissionsFileName);
+  FillNewMissionFile(*missions, kGeneratorBlankExperience);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    WriteMissionRecord(*missions, static_cast<int>(i) + 1, slots[i]);
+  }
+  ParameterRecord parameters = DefaultParameterRecord();
+  parameters.creationPercentage = 0;
+  WriteParameterRecord(*missions, parameters);
+}
+
 // A game of two players with three missions due: slot 1's fighters are
 // gone, slot 2 ran out of time long ago, slot 3 has no fighter sector. No
 // mission is created without FORCE.
@@ -84,38 +119,30 @@ void WriteBusyGame(const testing::TempDir& dir) {
     const char* name;
   } players[] = {{2, "Captain Zyra"}, {3, "Old Marek"}};
   for (const auto& p : players) {
-    twdata->Write(PlayerOffset(p.number) + player_field::kName,
-                  WriteCountedString(p.name, player_field::kNameCapacity));
-    const uint8_t active[] = {1};
-    twdata->Write(PlayerOffset(p.number) + player_field::kStatus, active);
+    SetActivePlayer(*twdata, p.number, p.name);
     WritePlayerExperience(*twdata, p.number, 1000);
   }
   WriteSectorFighters(*twdata, 60, 500);
-  std::unique_ptr<File> missions = files->OpenOrCreate(kMissionsFileName);
   const struct {
     int recipient;
     int sector;
     int32_t start_day;
   } slots[] = {{2, 134, 0}, {3, 60, 1}, {2, 5, 0}};
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
+  std::vector<MissionRecord> missions;
+  for (const auto& s : slots) {
     MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-    if (slot <= 3) {
-      const auto& s = slots[slot - 1];
-      m.missionType = kSearchAndDestroy;
-      m.missionSubType = kFighters;
-      m.missionLength = 5;
-      m.recipient = static_cast<uint8_t>(s.recipient);
-      m.target = SectorTarget(static_cast<uint8_t>(s.sector));
-      m.experienceReward = 250;
-      m.alignmentReward = 40;
-      m.creditReward = 55000;
-      m.startDay = s.start_day;
-    }
-    WriteMissionRecord(*missions, slot, m);
+    m.missionType = kSearchAndDestroy;
+    m.missionSubType = kFighters;
+    m.missionLength = 5;
+    m.recipient = static_cast<uint8_t>(s.recipient);
+    m.target = SectorTarget(static_cast<uint8_t>(s.sector));
+    m.experienceReward = 250;
+    m.alignmentReward = 40;
+    m.creditReward = 55000;
+    m.startDay = s.start_day;
+    missions.push_back(m);
   }
-  ParameterRecord parameters = DefaultParameterRecord();
-  parameters.creationPercentage = 0;
-  WriteParameterRecord(*missions, parameters);
+  WriteMissions(*files, missions);
 }
 
 TEST(MissionsProgram, TwoRunsAppendedToOneLog) {
@@ -396,41 +423,6 @@ TEST(BothPrograms, RefuseADirectoryThatIsNoGame) {
       }
     }
   }
-}
-
-// Player `p` of TWDATA.DAT, active, with this name.
-void SetActivePlayer(File& twdata, int p, const std::string& name) {
-  twdata.Write(PlayerOffset(p) + player_field::kName,
-               WriteCountedString(name, player_field::kNameCapacity));
-  const uint8_t active[] = {kActivePlayerStatus};
-  twdata.Write(PlayerOffset(p) + player_field::kStatus, active);
-}
-
-// A Ferrengi mission of `pilot` that never runs out of time, searching the
-// whole announcement file.
-MissionRecord FerrengiMission(int recipient, const std::string& pilot) {
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = kSearchAndDestroy;
-  m.missionSubType = kFerrengi;
-  m.missionLength = 5;
-  m.recipient = static_cast<uint8_t>(recipient);
-  m.target = NameTarget(pilot);
-  m.experienceReward = 100;
-  m.creditReward = 5000;
-  return m;
-}
-
-// MISSIONS.DAT with these missions in slots 1, 2, ... and no chance of a
-// creation without FORCE.
-void WriteMissions(FileSystem& files, const std::vector<MissionRecord>& slots) {
-  std::unique_ptr<File> missions = files.OpenOrCreate(kMissionsFileName);
-  FillNewMissionFile(*missions, kGeneratorBlankExperience);
-  for (size_t i = 0; i < slots.size(); ++i) {
-    WriteMissionRecord(*missions, static_cast<int>(i) + 1, slots[i]);
-  }
-  ParameterRecord parameters = DefaultParameterRecord();
-  parameters.creationPercentage = 0;
-  WriteParameterRecord(*missions, parameters);
 }
 
 // Player 2 is "Vane", player 4 "Tessaly Vane", and the game's lines name
