@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,10 +90,13 @@ DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord
     default:
       return search;
   }
-  std::unordered_set<std::string_view> added;
-  const auto add = [&](std::string_view name, int player) {
-    if (!added.insert(name).second) return;
-    search.names.emplace_back(name);
+  // A name that stands twice gives its first place: the pass takes the
+  // first of equal names.
+  const size_t count = run.activePlayers.size() + run.inactiveNames.size() + 2;
+  search.names.reserve(count);
+  search.players.reserve(count);
+  const auto add = [&search](const std::string& name, int player) {
+    search.names.push_back(name);
     search.players.push_back(player);
   };
   for (const ActivePlayer& player : run.activePlayers) {

@@ -42,10 +42,10 @@ bool IsPublicKill(const MissionRecord& mission);
 // by the game's line of destruction (a pilot's, or the occupied Star
 // Port's): the text the game writes right after the destroyer's name, and
 // the names a line can give there (AnnouncementPass::FindFirstName: the
-// longest that ends there), each once and with the player it stands for: a
-// personal mission's recipient's name first; then the active players'
-// names in player order (a name two of them share stands for the lower
-// numbered); then the names of the other players 1 to 149, which stand for
+// longest that ends there, the first of equal ones), each with the player
+// it stands for: a personal mission's recipient's name first; then the
+// active players' names in player order (so a name two of them share stands
+// for the lower numbered, or for the recipient); then the names of the other players 1 to 149, which stand for
 // player 0, no active player: a line that gives "Tessaly Vane" is not
 // Vane's, whether Tessaly Vane plays or not; and last "", player 0 too,
 // which a line gives when it gives none of those names. Empty names for
