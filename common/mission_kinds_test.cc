@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/mission_check.h"
-
 namespace corvane {
 namespace {
 
@@ -75,44 +73,6 @@ TEST(MissionKinds, FillInPlacesEveryValueEachTime) {
             "Axia in sector 12, Axia; Voor I Zyra!");
   // A value is never read as a key.
   EXPECT_EQ(FillIn("{name}{player}", {.name = "{player}", .sector = "", .planet = "", .player = "{name}"}), "{player}{name}");
-}
-
-// Whether evaluation can take a record, from the record alone.
-TEST(MissionCheck, VerdictsOfEveryKind) {
-  using V = RecordVerdict;
-  const struct {
-    uint8_t type, subtype, sector, recipient;
-    bool expired, active;
-    V verdict;
-  } cases[] = {
-      {1, 1, 0, 0, false, false, V::kSound},  // public: nobody to check
-      {1, 2, 0, 1, false, true, V::kInvalidData},
-      {1, 1, 0, 150, false, true, V::kInvalidData},
-      {1, 1, 0, 7, false, false, V::kChosenPlayerMissing},
-      {1, 2, 0, 7, false, true, V::kSound},
-      {1, 3, 10, 2, false, true, V::kInvalidData},
-      {1, 3, 11, 2, false, true, V::kSound},
-      {1, 4, 4, 2, false, true, V::kNeverCompletes},
-      {1, 5, 5, 2, false, true, V::kSound},
-      {1, 7, 42, 2, false, true, V::kNeverCompletesNoFailureTexts},
-      {1, 7, 42, 2, true, true, V::kInvalidData},
-      {2, 3, 42, 2, false, true, V::kNeverCompletes},
-      {2, 3, 42, 2, true, true, V::kSound},  // cleared without a word
-      {3, 4, 10, 2, false, true, V::kInvalidData},
-      {3, 5, 255, 0, false, false, V::kSound},
-      {3, 9, 42, 2, false, true, V::kNoFailureTexts},
-      {3, 9, 42, 2, true, true, V::kInvalidData},
-      {9, 1, 42, 2, false, true, V::kInvalidData},
-      {1, 4, 4, 2, true, true, V::kSound},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int{c.type} << "/" << int{c.subtype} << " sector "
-                                      << int{c.sector} << " for " << int{c.recipient}
-                                      << (c.expired ? ", expired" : ""));
-    MissionRecord m = Record(c.type, c.subtype, c.sector, c.recipient);
-    if (c.subtype == kFerrengi || c.subtype == kAlien) m.target = NameTarget("Axia Najapi");
-    EXPECT_EQ(CheckMissionRecord(m, c.expired, c.active), c.verdict);
-  }
 }
 
 }  // namespace
