@@ -35,8 +35,9 @@ int16_t DrawDoubledBase(GeneratorRun& run) {
   return ClampToInt16(Draw(run.platform.random, 2.0 * run.parameters.baseGenerationValue, 1));
 }
 
-int KindBlockTaken(GeneratorRun& run, uint8_t subtype) {
-  const HostBlock block = BlockOfSubType(subtype);
+int KindBlockTaken(GeneratorRun& run, const MissionRecord& mission) {
+  const HostBlock block = KindOf(mission).block;
+  const uint8_t subtype = mission.missionSubType;
   std::string held_name;
   int held_sector = -1;
   if (block == HostBlock::kFerrengi) {
@@ -139,7 +140,7 @@ Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_sl
   }
   if (blocking_slot != 0) {
     return {.created = false, .blockingSlot = blocking_slot,
-            .block = BlockOfSubType(mission.missionSubType)};
+            .block = KindOf(mission).block};
   }
   WriteMissionRecord(*run.files.missions, slot, mission);
   LogCreated(run, slot, mission);
@@ -148,9 +149,7 @@ Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_sl
 
 std::string CreationBlockedReason(const Creation& creation) {
   if (creation.blockingSlot == 0) return "";
-  const char* block = creation.block == HostBlock::kFerrengi ? "Ferrengi"
-                      : creation.block == HostBlock::kAlien  ? "Alien"
-                                                             : "Planet";
+  const char* block = HostBlockName(creation.block);
   return std::string("the ") + block + " mission in slot " +
          std::to_string(creation.blockingSlot) + " still has its target in the one " + block +
          " block";

@@ -122,7 +122,7 @@ int CreateRescue(GeneratorRun& run, MissionRecord& mission) {
   if (mission.recipient == 0 || mission.recipient == 1) mission.recipient = 2;
 
   mission.missionSubType = static_cast<uint8_t>(Draw(random, 2, 4));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
+  if (const int slot = KindBlockTaken(run, mission); slot != 0) return slot;
   if (mission.missionSubType == kPort) {
     CreatePort(run, mission);
   } else {

@@ -125,7 +125,7 @@ void CreateFighters(GeneratorRun& run, MissionRecord& mission, const std::string
 int CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
                            const std::string& date_text) {
   mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) return slot;
+  if (const int slot = KindBlockTaken(run, mission); slot != 0) return slot;
   switch (mission.missionSubType) {
     case kFerrengi:
       CreateFerrengi(run, mission, date_text);

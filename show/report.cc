@@ -135,7 +135,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
         const int fighters = ReadSectorFighters(*twdata, s);
         entry.target += fighters == 0 ? ": no fighters left"
                                       : ": " + std::to_string(fighters) + " fighters";
-        if (BlockOfSubType(record.missionSubType) == HostBlock::kPlanet &&
+        if (KindOf(record).block == HostBlock::kPlanet &&
             ReadPlanetSector(*twdata) == s) {
           entry.target += ", the planet " + ReadPlanetName(*twdata);
         }
