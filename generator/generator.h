@@ -12,11 +12,11 @@
 #include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/event_sink.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
 #include "platform/random.h"
 #include "common/startup.h"
+#include "generator/run_event.h"
 
 namespace corvane {
 
@@ -26,7 +26,7 @@ struct GeneratorPlatform {
   Console& console;
   Clock& clock;
   Random& random;
-  EventSink& events = DroppedEvents();  // the lines of the sysop's log
+  RunEventSink& events = DroppedRunEvents();  // the sysop's log
 };
 
 // What the command line asks of the run.
