@@ -35,7 +35,6 @@ struct GeneratorOptions {
   bool dryRun = false;   // run in memory only and change no file
   bool verbose = false;  // event lines to standard error on a terminal too
   bool quiet = false;    // no screen: the log's start, event and end lines only
-  bool cp437 = false;    // code page 437 bytes, not UTF-8, on standard output
 };
 
 // A player of status 1 among players 1 to 149.

@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ansi_console.h"
 #include "platform/error.h"
 #include "testing/test_support.h"
@@ -316,7 +318,7 @@ TEST_F(ShowTest, EveryWarning) {
 
 TEST_F(ShowTest, JsonParsedBack) {
   MakeGame();
-  const nlohmann::json json = nlohmann::json::parse(ReportJson(Build()).dump());
+  const nlohmann::json json = nlohmann::json::parse(ReportJson(Build()));
   EXPECT_EQ(json["today"], "2026-12-12");
   EXPECT_EQ(json["parameters"]["creationPercentage"], 25);
   ASSERT_EQ(json["missions"].size(), 4u);
