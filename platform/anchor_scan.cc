@@ -262,10 +262,13 @@ void ScanForAnchors(std::string_view block, AnchorScan& scan) noexcept {
   scan.found = 0;
   scan.copiedBytes = 0;
   scan.done = false;
-  const size_t head = std::min(scan.head.size(), block.size());
-  const size_t tail = std::min(scan.tail.size(), block.size());
-  std::memcpy(scan.head.data(), block.data(), head);
-  std::memcpy(scan.tail.data(), block.data() + block.size() - tail, tail);
+  // (An empty block or buffer may have no address at all.)
+  if (const size_t head = std::min(scan.head.size(), block.size()); head > 0) {
+    std::memcpy(scan.head.data(), block.data(), head);
+  }
+  if (const size_t tail = std::min(scan.tail.size(), block.size()); tail > 0) {
+    std::memcpy(scan.tail.data(), block.data() + block.size() - tail, tail);
+  }
   // Anchors may start at the offsets up to `end`.
   const size_t end = block.size() >= p.anchor.size() ? block.size() - p.anchor.size() + 1 : 0;
   // Where the rare byte is rare, memchr skips to the next one fastest; where

@@ -93,8 +93,8 @@ enum class AnchorScanPath : uint8_t { kPortable, kSse2, kAvx2 };
 // Whether this processor can take `path`.
 bool CanTakeAnchorScanPath(AnchorScanPath path);
 
-// For tests: every scan from now on takes `path`, which this processor must
-// be able to take. Returns the path taken before, the fastest at the start.
+// For tests: every scan from now on takes `path`, when this processor can
+// take it. Returns the path taken before, the fastest at the start.
 AnchorScanPath TakeAnchorScanPath(AnchorScanPath path);
 
 }  // namespace corvane
