@@ -48,6 +48,15 @@ constexpr TauntList kPlanetRescueTaunts = {
     "~EYour failure has cost the lives of countless millions!", kDepressed,
     "~EJust think if that had been *your* home planet...",
     "~EGet out of my jurisdiction before I change my mind about you!", kThisBad};
+constexpr bool Full(const TauntList& list) {
+  for (const char* taunt : list) {
+    if (taunt == nullptr) return false;
+  }
+  return true;
+}
+static_assert(Full(kShipTaunts) && Full(kFightersTaunts) && Full(kStarPortTaunts) &&
+                  Full(kPlanetTaunts) && Full(kPortRescueTaunts) && Full(kPlanetRescueTaunts),
+              "every taunt list holds kTauntsPerList taunts");
 
 // Rescues of other subtypes complete like any rescue; they have no failure
 // lines. Their completion clears what any mission of their subtype clears.

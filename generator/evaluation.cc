@@ -89,6 +89,7 @@ void FailMission(GeneratorRun& run, int slot, const MissionRecord& mission) {
   }
   SeedFromClock(run);
   // Six faces for five taunts: the first is drawn for both 1 and 6.
+  static_assert(kTauntsPerList == 5);
   const int d = Draw(run.platform.random, 6, 1);
   SendMessage(run, (*kind.taunts)[static_cast<size_t>(d == 6 ? 0 : d - 1)], r, 0);
   ApplyFailurePenalty(run, slot, mission);
