@@ -30,18 +30,9 @@ struct Scanner {
   bool full = false;  // a place was found that there was no room for
 };
 
-// Records the place at `k` when the anchor stands there and the place is
-// wanted. False, and `full` set, when there is no room for it.
-bool Take(Scanner& s, size_t k) {
-  const AnchorPattern& p = s.pattern;
-  const size_t key_at = k + p.anchor.size();
-  bool keyed = !p.keyFilter.empty() && key_at + kAnchorKeySize <= s.size;
-  if (keyed) {
-    const size_t hash = KeyHash(AnchorKey(s.start + key_at));
-    keyed = (p.keyFilter[hash / 64] >> (hash % 64) & 1) != 0;
-  }
-  if (!keyed && !p.everyPlace) return true;
-  if (std::memcmp(s.start + k, p.anchor.data(), p.anchor.size()) != 0) return true;
+// Records the place at `k`, whose key is `keyed`. False, and `full` set,
+// when there is no room for it.
+bool Record(Scanner& s, size_t k, bool keyed) {
   AnchorScan& scan = s.scan;
   const size_t from = k - std::min(k, scan.copyBefore);
   const size_t length = std::min(s.size - k, scan.copyAfter) + (k - from);
@@ -53,6 +44,24 @@ bool Take(Scanner& s, size_t k) {
   scan.places[scan.found++] = {k, from, length, scan.copiedBytes, keyed};
   scan.copiedBytes += length;
   return true;
+}
+
+// Records the place at `k` when the anchor stands there and the place is
+// wanted. False when there is no room for it. Asked of every offset where
+// the rare byte or the anchor's ends stand, so it is made part of each loop
+// that asks: a call for each made a whole run over 256 MiB of a game's file
+// (a kill line in 50) take 33-36 ms on the bench against 29-32.
+[[gnu::always_inline]] inline bool Take(Scanner& s, size_t k) {
+  const AnchorPattern& p = s.pattern;
+  const size_t key_at = k + p.anchor.size();
+  bool keyed = !p.keyFilter.empty() && key_at + kAnchorKeySize <= s.size;
+  if (keyed) {
+    const size_t hash = KeyHash(AnchorKey(s.start + key_at));
+    keyed = (p.keyFilter[hash / 64] >> (hash % 64) & 1) != 0;
+  }
+  if (!keyed && !p.everyPlace) return true;
+  if (std::memcmp(s.start + k, p.anchor.data(), p.anchor.size()) != 0) return true;
+  return Record(s, k, keyed);
 }
 
 // Where the anchor comes thick, each path below compares many offsets a
