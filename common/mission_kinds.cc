@@ -21,7 +21,7 @@ constexpr char kProblem[] = "(There's a problem)";
 constexpr char kSectorQuestion[] = "Which sector should the fighters be located in (11 to 255) ? ";
 constexpr char kRescued[] = "~EThank you for rescuing us, {player}!";
 
-// The taunts after a failure; a run draws one of each list.
+// The taunts after a failure: the run sends one of its kind's list.
 constexpr char kDepressed[] = "~EYour lack of effort and skill really depresses the Federation.";
 constexpr char kHelpNextTime[] = "~EJust see if we give you any help next time you need it!";
 constexpr char kMistake[] = "~EI see we made a mistake in counting on you to do the job.";
