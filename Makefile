@@ -8,6 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
 PACKAGE_BUILD ?= build-package
+INSTALL_BUILD ?= build-install
+BENCH_BUILD ?= build-bench
 # Installs the system packages a target needs when any is missing.
 DEPS = tools/install-deps
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
@@ -32,9 +34,13 @@ demo:
 	demo/run-demo $(BUILD)
 
 # The programs, their manual pages and the README under PREFIX (DESTDIR is
-# honoured for staging).
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# honoured for staging), from a packager's build in $(INSTALL_BUILD): a plain
+# Release build of the programs alone, without the tests, with warnings left
+# warnings, and no package installed for it.
+install:
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
 
 # A Debian package of the same, in $(PACKAGE_BUILD): a Release build of the
 # programs alone with the distribution's hardening flags, stripped.
@@ -48,10 +54,12 @@ package:
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
+# The benchmarks, in a build directory of their own.
 bench:
-	cmake -S . -B $(BUILD) -DCORVANE_BENCHMARKS=ON -DCORVANE_WERROR=ON
-	cmake --build $(BUILD) -j $(JOBS) --target corvane_bench
-	$(BUILD)/bench/corvane_bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCHMARKS=ON \
+	  -DCORVANE_WERROR=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane_bench
+	$(BENCH_BUILD)/bench/corvane_bench
 
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON
@@ -83,7 +91,8 @@ arm64:
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(INSTALL_BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
+	  $(WINDOWS_BUILD) $(ARM64_BUILD)
 
 # Fuzzing: every target in fuzz/ for FUZZ_SECONDS each, from the seeds our own
 # code writes, keeping what it finds in build-fuzz/corpus. Needs clang++ with

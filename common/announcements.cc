@@ -7,7 +7,6 @@
 #include "common/announcements.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -22,12 +21,12 @@ namespace {
 constexpr std::string_view kAnchor = "DESTROYED ~";
 constexpr size_t kAnchorY = 6;
 static_assert(kAnchor[kAnchorY] == 'Y');
-// The bytes after the anchor that sort the pass's searches.
-constexpr size_t kKeySize = 4;
-// The byte of the key a sieve looks at first: in the game's lines the first
-// letter of a name, after the digit of a colour.
-constexpr size_t kSieveAt = kAnchor.size() + 1;
-constexpr size_t kKeyFilterBits = 1 << 16;
+// The byte of a key (the bytes after the anchor) that tells the keys apart
+// best: in the game's lines the first letter of a name, after the digit of a
+// colour.
+constexpr size_t kKeyNameByte = 1;
+// How many places one scan of a block gives before the searches look at them.
+constexpr size_t kPlacesPerScan = 256;
 // The least of the first and last bytes of what a pass read that are kept to
 // tell a replaced file.
 constexpr size_t kWitnessSize = 64;
@@ -71,15 +70,6 @@ size_t ReadAt(File& file, uint64_t offset, char* out, size_t size) {
 
 // Where a search of a file of `size` bytes starts.
 uint64_t SearchStart(uint64_t from, uint64_t size) { return from <= size ? from : 0; }
-
-// The same bytes make the same key on every processor, whatever its order.
-uint32_t Key(const char* bytes) {
-  uint32_t key;
-  std::memcpy(&key, bytes, kKeySize);
-  return key;
-}
-
-size_t KeyHash(uint32_t key) { return (key * 2654435761u) >> 16; }
 
 }  // namespace
 
@@ -145,6 +135,13 @@ void AppendAnnouncement(FileSystem& files, const std::vector<std::string>& lines
   file->Close();
 }
 
+AnnouncementPass::AnnouncementPass(size_t block_size) : block_size_(block_size) {
+  pattern_.anchor = kAnchor;
+  pattern_.rareByte = kAnchorY;
+  pattern_.sieveByte = kKeyNameByte;
+  copy_after_ = kAnchor.size() + kAnchorKeySize;
+}
+
 AnnouncementPass::Search* AnnouncementPass::Added(std::string_view text,
                                                    const std::vector<std::string>& names) {
   for (Search& search : searches_) {
@@ -168,17 +165,17 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
   searches_.push_back({std::string(text), names, anchor_at, longest_name,
                        std::vector<uint64_t>(names.size())});
   carry_ = std::max({carry_, longest_name + text.size() - 1, kWitnessSize});
+  copy_before_ = std::max(copy_before_, anchor_at + longest_name);
+  copy_after_ = std::max(copy_after_, text.size() - anchor_at);
   const size_t key_at = anchor_at + kAnchor.size();
-  if (text.size() >= key_at + kKeySize) {
-    const uint32_t key = Key(text.data() + key_at);
+  if (text.size() >= key_at + kAnchorKeySize) {
+    const uint32_t key = AnchorKey(text.data() + key_at);
     keyed_.insert(std::upper_bound(keyed_.begin(), keyed_.end(), std::pair(key, index)),
                   std::pair(key, index));
-    key_filter_.resize(kKeyFilterBits / 64);
-    key_filter_[KeyHash(key) / 64] |= uint64_t{1} << (KeyHash(key) % 64);
-    const auto sieved = static_cast<uint8_t>(text[anchor_at + kSieveAt]);
-    sieve_[sieved % 16] |= static_cast<uint8_t>(1 << (sieved / 16 % 8));
+    AddAnchorKey(pattern_, text.data() + key_at);
   } else {
     unkeyed_.push_back(index);
+    pattern_.everyPlace = true;
   }
   // A reading begun without this search must begin again.
   if (reading_) Restart();
@@ -234,28 +231,38 @@ bool AnnouncementPass::ReadOn(File& file, bool in_place) {
     first_ = read_ = begin_ - std::min<uint64_t>(begin_, carry_);
   }
   std::vector<char> buffer;  // the blocks read, behind the bytes kept
-  // The first and last bytes of each block, copied while it is scanned.
-  std::vector<char> witness(2 * std::max(carry_, kWitnessSize));
+  // Room for the places of one scan and the bytes around them, and for the
+  // first bytes of the reading and the last of each block, which the scan
+  // copies.
+  places_.resize(kPlacesPerScan);
+  copies_.resize(kPlacesPerScan * (copy_before_ + copy_after_));
+  std::vector<char> witness(kWitnessSize + carry_);
+  AnchorScan scan;
+  scan.pattern = &pattern_;
+  scan.copyBefore = copy_before_;
+  scan.copyAfter = copy_after_;
+  scan.places = places_;
+  scan.copies = copies_;
   while (read_ < size) {
     // Each block is scanned behind the last `carry_` bytes of the one before,
     // so that every place and the names before it lie whole in one block.
     const uint64_t base = read_ - std::min<uint64_t>(carry_, read_ - first_);
     const size_t behind = static_cast<size_t>(read_ - base);
     size_t length = 0;  // of the block scanned, from base
-    size_t head = 0, tail = 0;
-    const auto scan = [&](std::string_view bytes) {
-      head = base == first_ && head_.empty() ? std::min(bytes.size(), kWitnessSize) : 0;
-      tail = std::min(bytes.size(), carry_);
-      std::memcpy(witness.data(), bytes.data(), head);
-      std::memcpy(witness.data() + head, bytes.data() + bytes.size() - tail, tail);
-      ScanBlock(bytes, base);
-    };
+    scan.head = std::span(witness).first(base == first_ && head_.empty() ? kWitnessSize : 0);
+    scan.tail = std::span(witness).subspan(kWitnessSize);
     if (in_place) {
       length = behind + static_cast<size_t>(std::min<uint64_t>(
                             size - read_, block_size_ * kAnnouncementWindowBlocks));
-      const InPlace done = file.ScanInPlace(base, length, scan);
-      if (done == InPlace::kShrank) return false;
-      in_place = done == InPlace::kScanned;
+      // The searches look at what each scan found outside it, where the
+      // file's bytes are not touched.
+      scan.from = 0;
+      do {
+        const InPlace done = file.ScanInPlace(base, length, scan);
+        if (done == InPlace::kShrank) return false;
+        in_place = done == InPlace::kScanned;
+        if (in_place) TakePlaces(scan, base);
+      } while (in_place && !scan.done);
     }
     if (!in_place) {
       // The bytes behind come from the block read before, when there is one.
@@ -268,178 +275,33 @@ bool AnnouncementPass::ReadOn(File& file, bool in_place) {
                  static_cast<size_t>(std::min<uint64_t>(size - read_, block_size_)));
       if (got == 0) break;  // the game shortened it meanwhile
       length = behind + got;
-      scan(std::string_view(buffer.data(), length));
+      scan.from = 0;
+      do {
+        ScanForAnchors(std::string_view(buffer.data(), length), scan);
+        TakePlaces(scan, base);
+      } while (!scan.done);
       const size_t keep = std::min(carry_, length);
       std::memmove(buffer.data(), buffer.data() + length - keep, keep);
     }
+    const size_t head = std::min(scan.head.size(), length);
     if (head > 0) head_.assign(witness.data(), head);
-    tail_.assign(witness.data() + head, tail);
+    tail_.assign(witness.data() + kWitnessSize, std::min(scan.tail.size(), length));
     read_ = base + length;
   }
   return true;
 }
 
-namespace {
-
-// Sixteen bytes, compared at once where the processor can.
-using Bytes16 = signed char __attribute__((vector_size(16)));
-
-// The bytes of a comparison's result (all bits set where bytes were equal)
-// as one bit each, the first byte's lowest: one instruction with SSE2, else
-// a multiplication per half.
-uint32_t HitBits(Bytes16 hits) {
-#if defined(__SSE2__)
-  using Chars16 = char __attribute__((vector_size(16)));
-  return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars16>(hits)));
-#else
-  using Halves16 = uint64_t __attribute__((vector_size(16)));
-  const auto bits = [](uint64_t half) {
-    if constexpr (std::endian::native == std::endian::big) half = __builtin_bswap64(half);
-    return static_cast<uint32_t>(((half & 0x8040201008040201u) * 0x0101010101010101u) >> 56);
-  };
-  const Halves16 halves = reinterpret_cast<Halves16>(hits);
-  return bits(halves[0]) | bits(halves[1]) << 8;
-#endif
-}
-
-// Calls `hit` with each offset from `at` up to `stop` where the anchor's
-// first and last bytes stand where they stand in it, in order, 32 offsets at
-// a time; returns the offset it stopped at, less than 32 before `stop`.
-template <typename Hit>
-size_t AnchorEnds(const char* start, size_t at, size_t stop, Hit& hit) {
-  const auto hits_at = [start](size_t offset) {
-    Bytes16 first, far;
-    std::memcpy(&first, start + offset, 16);
-    std::memcpy(&far, start + offset + kAnchor.size() - 1, 16);
-    const Bytes16 both = (first == static_cast<signed char>(kAnchor[0])) &
-                         (far == static_cast<signed char>(kAnchor.back()));
-    return HitBits(both);
-  };
-  for (; at + 32 <= stop; at += 32) {
-    for (uint32_t hits = hits_at(at) | hits_at(at + 16) << 16; hits != 0; hits &= hits - 1) {
-      hit(at + static_cast<size_t>(std::countr_zero(hits)));
-    }
-  }
-  return at;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same with AVX2, where the processor has it: 32 offsets in one compare,
-// 64 a turn, so that it stops less than 64 before `stop`. With a `sieve`
-// (AnnouncementPass::sieve_), only the offsets whose byte at kSieveAt may be
-// one the searches hold there; the bytes up to kSieveAt + 32 after each
-// offset looked at must then lie within the block.
-template <typename Hit>
-__attribute__((target("avx2"))) size_t AnchorEndsAvx2(const char* start, size_t at, size_t stop,
-                                                       const uint8_t* sieve, Hit& hit) {
-  using Bytes32 = signed char __attribute__((vector_size(32)));
-  using Chars32 = char __attribute__((vector_size(32)));
-  using Words16 = uint16_t __attribute__((vector_size(32)));
-  // A byte passes when the row of its low four bits holds the bit of its
-  // high four (those of 0 to 7 and of 8 to 15 share the bits).
-  Chars32 rows{}, bits{};
-  for (int i = 0; i < 32; ++i) {
-    rows[i] = static_cast<char>(sieve != nullptr ? sieve[i % 16] : 0);
-    bits[i] = static_cast<char>(1 << (i % 8));
-  }
-  for (; at + 64 <= stop; at += 64) {
-    uint64_t hits = 0;
-#pragma GCC unroll 2
-    for (size_t half = 0; half < 2; ++half) {
-      const char* const bytes = start + at + 32 * half;
-      Bytes32 first, far;
-      std::memcpy(&first, bytes, 32);
-      std::memcpy(&far, bytes + kAnchor.size() - 1, 32);
-      Bytes32 both = (first == static_cast<signed char>(kAnchor[0])) &
-                     (far == static_cast<signed char>(kAnchor.back()));
-      if (sieve != nullptr) {
-        Chars32 named;
-        std::memcpy(&named, bytes + kSieveAt, 32);
-        const Chars32 low = named & 15;
-        const Chars32 high =
-            reinterpret_cast<Chars32>(reinterpret_cast<Words16>(named) >> 4) & 15;
-        const Chars32 passed =
-            __builtin_ia32_pshufb256(rows, low) & __builtin_ia32_pshufb256(bits, high);
-        both &= reinterpret_cast<Bytes32>(passed) != 0;
-      }
-      hits |= uint64_t{static_cast<uint32_t>(
-                  __builtin_ia32_pmovmskb256(reinterpret_cast<Chars32>(both)))}
-              << (32 * half);
-    }
-    for (; hits != 0; hits &= hits - 1) hit(at + static_cast<size_t>(std::countr_zero(hits)));
-  }
-  return at;
-}
-
-// Asked once, before any search can run.
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-}  // namespace
-
-void AnnouncementPass::ScanBlock(std::string_view bytes, uint64_t base) {
-  if (bytes.size() < kAnchor.size()) return;
-  const char* const start = bytes.data();
-  // Anchors may start at the offsets up to `end`.
-  const size_t end = bytes.size() - kAnchor.size() + 1;
-  // Whether a search may stand at an anchor: the filter of the keys first,
-  // unless a search without a key must look at every anchor.
-  const bool every_anchor = !unkeyed_.empty();
-  const uint64_t* const filter = keyed_.empty() ? nullptr : key_filter_.data();
-  const auto at_anchor = [&](size_t k) {
-    const size_t key_at = k + kAnchor.size();
-    bool keyed = filter != nullptr && key_at + kKeySize <= bytes.size();
-    if (keyed) {
-      const size_t hash = KeyHash(Key(start + key_at));
-      keyed = (filter[hash / 64] >> (hash % 64) & 1) != 0;
-    }
-    if (!keyed && !every_anchor) return;
-    if (std::memcmp(start + k, kAnchor.data(), kAnchor.size()) == 0) {
-      AtAnchor(bytes, k, base, keyed);
-    }
-  };
-  // Where the anchor's Y is rare, the C library's memchr skips to the next
-  // one fastest; where Ys come thick (every line a kill line), each call
-  // costs more than looking at 32 offsets at a time, so a stretch thick with
-  // them is looked at so (with AVX2, sieved by the keys' bytes).
-  constexpr size_t kProbe = 4096, kThick = kProbe / 64, kThickStretch = 64 << 10;
-  size_t at = 0;
-  while (at < end) {
-    const size_t probe_end = std::min(end, at + kProbe);
-    size_t found = 0;
-    while (at < probe_end) {
-      const void* y = std::memchr(start + at + kAnchorY, kAnchor[kAnchorY], probe_end - at);
-      if (y == nullptr) {
-        at = probe_end;
-        break;
-      }
-      const size_t k = static_cast<size_t>(static_cast<const char*>(y) - start) - kAnchorY;
-      at_anchor(k);
-      at = k + 1;
-      ++found;
-    }
-    if (found < kThick) continue;
-    const size_t stretch_end = std::min(end, at + kThickStretch);
-#if defined(__x86_64__) || defined(__i386__)
-    if (kHasAvx2) {
-      // Only the keys' anchors matter when every search has one.
-      const bool sieved = !every_anchor && filter != nullptr && bytes.size() > kSieveAt;
-      at = AnchorEndsAvx2(start, at,
-                          sieved ? std::min(stretch_end, bytes.size() - kSieveAt) : stretch_end,
-                          sieved ? sieve_.data() : nullptr, at_anchor);
-      continue;
-    }
-#endif
-    at = AnchorEnds(start, at, stretch_end, at_anchor);
+void AnnouncementPass::TakePlaces(const AnchorScan& scan, uint64_t base) {
+  for (size_t i = 0; i < scan.found; ++i) {
+    const AnchorPlace& place = scan.places[i];
+    AtAnchor(std::string_view(scan.copies.data() + place.copied, place.copyLength),
+             place.at - place.copyFrom, base + place.copyFrom, place.keyed);
   }
 }
 
 void AnnouncementPass::AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed) {
   if (keyed) {
-    const uint32_t key = Key(bytes.data() + at + kAnchor.size());
+    const uint32_t key = AnchorKey(bytes.data() + at + kAnchor.size());
     for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
          it != keyed_.end() && it->first == key; ++it) {
       Check(searches_[it->second], bytes, at, base);

@@ -6,13 +6,13 @@
 #ifndef CORVANE_COMMON_ANNOUNCEMENTS_H_
 #define CORVANE_COMMON_ANNOUNCEMENTS_H_
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/anchor_scan.h"
 #include "platform/file_system.h"
 
 namespace corvane {
@@ -77,8 +77,7 @@ class AnnouncementPass {
  public:
   // Reads blocks of `block_size` bytes, or looks at windows of
   // kAnnouncementWindowBlocks blocks in place.
-  explicit AnnouncementPass(size_t block_size = kAnnouncementBlockSize)
-      : block_size_(block_size) {}
+  explicit AnnouncementPass(size_t block_size = kAnnouncementBlockSize);
 
   // Adds the search for the places of `text` that one of `names` stands right
   // before; the names {""} accept every place. The pass answers the texts that
@@ -112,7 +111,8 @@ class AnnouncementPass {
   void Restart();
   void CatchUp(FileSystem& files);
   bool ReadOn(File& file, bool in_place);
-  void ScanBlock(std::string_view bytes, uint64_t base);
+  // The searches at the places a scan of the block at `base` found.
+  void TakePlaces(const AnchorScan& scan, uint64_t base);
   // The searches that may stand at the anchor at `at`: those of its key when
   // `keyed` (its key passed the filter), and those without a key.
   void AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed);
@@ -120,14 +120,19 @@ class AnnouncementPass {
 
   size_t block_size_;
   std::vector<Search> searches_;
-  // The searches by the four bytes after their anchor, sorted, with a filter
-  // of their hashes; the searches with fewer bytes after it.
+  // The searches by the four bytes after their anchor (their key), sorted;
+  // the searches with fewer bytes after it.
   std::vector<std::pair<uint32_t, size_t>> keyed_;
-  std::vector<uint64_t> key_filter_;
   std::vector<size_t> unkeyed_;
-  // The bytes the keys hold at one offset after their anchor, for a sieve
-  // that looks at many anchors at once: bit (b / 16 % 8) of sieve_[b % 16].
-  std::array<uint8_t, 16> sieve_{};
+  // What a scan of a block looks for: the anchor, and the keys of the
+  // searches unless one has none.
+  AnchorPattern pattern_;
+  // The bytes a scan copies around an anchor, enough for every search's
+  // text and names; room for the places of one scan and their copies.
+  size_t copy_before_ = 0;
+  size_t copy_after_ = 0;
+  std::vector<AnchorPlace> places_;
+  std::vector<char> copies_;
   // Each block is read behind the last `carry_` bytes of the one before, so
   // that every place and the names before it lie whole in one block.
   size_t carry_ = 0;

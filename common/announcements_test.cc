@@ -220,8 +220,7 @@ class CountingFileSystem : public testing::ForwardingFileSystem {
    public:
     Counted(std::unique_ptr<File> file, uint64_t& read, size_t& largest, bool& shrink_once)
         : ForwardingFile(std::move(file)), read_(read), largest_(largest), shrink_once_(shrink_once) {}
-    InPlace ScanInPlace(uint64_t, size_t,
-                        const std::function<void(std::string_view)>&) override {
+    InPlace ScanInPlace(uint64_t, size_t, AnchorScan&) override {
       if (!shrink_once_) return InPlace::kNotAvailable;
       shrink_once_ = false;
       return InPlace::kShrank;

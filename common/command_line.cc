@@ -34,7 +34,7 @@ std::string JoinedWords(const std::vector<std::string>& words) {
 }
 
 CommandLineVerdict ReadCommandLine(
-    const ProgramUsage& usage, int argc, const char* const argv[],
+    const ProgramUsage& usage, int argc, const char* const argv[], CommonOptions& common,
     const std::function<void(CLI::App&)>& add_options,
     const std::function<bool(const std::vector<std::string>&)>& take_words) {
   CLI::App app;
@@ -49,6 +49,7 @@ CommandLineVerdict ReadCommandLine(
   app.add_flag("-h,--help", help, "show this text (also /?)")->disable_flag_override();
   app.add_flag("--version", version, "show the release")->disable_flag_override();
   add_options(app);
+  app.add_flag("--cp437", common.cp437, usage.cp437);
   app.add_option("word", words);
 
   std::string refused;

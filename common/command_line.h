@@ -30,14 +30,22 @@ struct ProgramUsage {
   const char* name;      // "missions"
   const char* synopsis;  // what follows the name on the usage line: "[FORCE]"
   const char* summary;   // one or two lines on what the program does
+  const char* cp437;     // what --cp437 does for it
 };
 
-// Reads argv. `add_options` adds the program's own options to the parser,
-// each with a description for the usage (add_flag("--name", field, "what")).
-// The words that are not options go to `take_words`, which says whether the
-// program takes them; without it any word is refused.
+// The options every program takes, read here for all of them.
+struct CommonOptions {
+  bool cp437 = false;  // code page 437 bytes, not UTF-8, at the terminal
+};
+
+// Reads argv into `common` and the program's own options. `add_options` adds
+// those to the parser, each with a description for the usage
+// (add_flag("--name", field, "what")); the usage lists them after --help and
+// --version and before the options every program takes. The words that are
+// not options go to `take_words`, which says whether the program takes them;
+// without it any word is refused.
 CommandLineVerdict ReadCommandLine(
-    const ProgramUsage& usage, int argc, const char* const argv[],
+    const ProgramUsage& usage, int argc, const char* const argv[], CommonOptions& common,
     const std::function<void(CLI::App&)>& add_options,
     const std::function<bool(const std::vector<std::string>&)>& take_words = nullptr);
 

@@ -389,6 +389,39 @@ TEST_F(JournalTest, TheCommitChecksWhatTheRunSawAndAppendsAfterTheGame) {
   }
 }
 
+// A run whose view holds a change no run makes (a fault of ours) commits
+// nothing, however harmless the change would be to apply.
+TEST_F(JournalTest, AChangeNoRunMakesIsRefusedAndChangesNothing) {
+  const struct {
+    const char* name;
+    std::function<void(FileSystem&)> run;  // on the view
+    const char* message;
+  } cases[] = {
+      {"a file not the game's", [](FileSystem& v) { v.OpenOrCreate("NOTES.TXT")->Write(0, Text("x")); },
+       "not one of the game's files"},
+      {"TWDATA.DAT grown", [](FileSystem& v) { v.OpenExisting("TWDATA.DAT")->Append(Text("x")); },
+       "would append to"},
+      {"MISSIONS.DAT renamed elsewhere", [](FileSystem& v) { v.Rename("MISSIONS.DAT", "OLD.DAT"); },
+       "would rename"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("TWDATA.DAT", std::string("0123456789"));
+    dir_.Write("MISSIONS.DAT", std::string("missions"));
+    auto view = NewCopyOnWriteFileSystem(*files_);
+    c.run(*view);
+    const auto before = Snapshot();
+    try {
+      Commit(*files_, *view);
+      ADD_FAILURE() << "committed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kInvalid);
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
 // The game writes a changed range in the instant between the check and our
 // write: what the commit already changed is undone, nothing is appended.
 TEST_F(JournalTest, AGameWriteBetweenTheCheckAndTheChangeUndoesTheCommit) {

@@ -21,6 +21,58 @@ constexpr char kProblem[] = "(There's a problem)";
 constexpr char kSectorQuestion[] = "Which sector should the fighters be located in (11 to 255) ? ";
 constexpr char kRescued[] = "~EThank you for rescuing us, {player}!";
 
+// The taunts after a failure: the run sends one of its kind's list.
+constexpr char kDepressed[] = "~EYour lack of effort and skill really depresses the Federation.";
+constexpr char kHelpNextTime[] = "~EJust see if we give you any help next time you need it!";
+constexpr char kMistake[] = "~EI see we made a mistake in counting on you to do the job.";
+constexpr char kThisBad[] = "~EAre all the freelance traders this bad?";
+constexpr TauntList kShipTaunts = {
+    "~EThe gods only know what havoc he'll wreak free and unbidden.", kDepressed,
+    "~EIt's people like you who give traders a bad name!", kHelpNextTime,
+    "~EWe would've been better off asking the Ferrengi for help!"};
+constexpr TauntList kFightersTaunts = {
+    "~EThe gods only know how many traders will have to deal with them now.", kDepressed,
+    "~EMaybe you should take up knitting instead!", kHelpNextTime,
+    "~EI hear they've got some babysitting classes in need of a teacher on Orion..."};
+constexpr TauntList kStarPortTaunts = {
+    "~ENow we're going to have to fight for days to get them out of there!", kDepressed, kMistake,
+    kHelpNextTime, "~ELet us know when you develop any skill at all, okay?"};
+constexpr TauntList kPlanetTaunts = {
+    "~EI shudder to think of how many traders will suffer at their hands!", kDepressed,
+    "~EIt wasn't *that* hard of a job, was it?",
+    "~EYou know, it's never too late in life for a career change...", kThisBad};
+constexpr TauntList kPortRescueTaunts = {
+    "~EYou're going to have to live with the blood of all those innocents!", kDepressed, kMistake,
+    kHelpNextTime, "~EI see rescue missions aren't your specialty, eh?"};
+constexpr TauntList kPlanetRescueTaunts = {
+    "~EYour failure has cost the lives of countless millions!", kDepressed,
+    "~EJust think if that had been *your* home planet...",
+    "~EGet out of my jurisdiction before I change my mind about you!", kThisBad};
+constexpr bool Full(const TauntList& list) {
+  for (const char* taunt : list) {
+    if (taunt == nullptr) return false;
+  }
+  return true;
+}
+static_assert(Full(kShipTaunts) && Full(kFightersTaunts) && Full(kStarPortTaunts) &&
+                  Full(kPlanetTaunts) && Full(kPortRescueTaunts) && Full(kPlanetRescueTaunts),
+              "every taunt list holds kTauntsPerList taunts");
+
+// Rescues of other subtypes complete like any rescue; they have no failure
+// lines. Their completion clears what any mission of their subtype clears.
+// The one place where the editor has always written a small d.
+constexpr MissionKind OtherRescue(uint8_t subtype, HostBlock clears) {
+  return {.type = kRescue, .subType = subtype,
+          .logName = nullptr, .reportName = nullptr,
+          .typeName = kRescueName, .screenName = "Invalid data", .screenValid = false,
+          .subTypeKey = 0, .targetLabel = kProblem, .targetQuestion = nullptr, .newPilot = nullptr,
+          .target = TargetForm::kSector, .firstSector = kFirstFighterSector,
+          .lastSector = kLastFighterSector, .invalidOutside = true, .checksRecipient = false,
+          .completion = Completion::kFightersGone, .thanks = kRescued, .thanksFlag = 0,
+          .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {}, .taunts = nullptr,
+          .block = HostBlock::kNone, .clears = clears};
+}
+
 constexpr MissionKind kKinds[] = {
     {.type = kSearchAndDestroy, .subType = kFerrengi,
      .logName = "Ferrengi", .reportName = "Ferrengi",
@@ -33,7 +85,7 @@ constexpr MissionKind kKinds[] = {
      .thanksFlag = 1,
      .expiry = Expiry::kFails,
      .failureLines = {"~EIntelligence reports that you have failed to destroy {name}!"},
-     .announcement = {}, .taunts = Taunts::kShip,
+     .announcement = {}, .taunts = &kShipTaunts,
      .block = HostBlock::kFerrengi, .clears = HostBlock::kFerrengi},
     {.type = kSearchAndDestroy, .subType = kAlien,
      .logName = "Alien", .reportName = "Alien",
@@ -46,7 +98,7 @@ constexpr MissionKind kKinds[] = {
      .thanksFlag = 1,
      .expiry = Expiry::kFails,
      .failureLines = {"~EIntelligence reports that you have failed to destroy {name}!"},
-     .announcement = {}, .taunts = Taunts::kShip,
+     .announcement = {}, .taunts = &kShipTaunts,
      .block = HostBlock::kAlien, .clears = HostBlock::kAlien},
     {.type = kSearchAndDestroy, .subType = kFighters,
      .logName = "Fighters", .reportName = "Fighters",
@@ -59,7 +111,7 @@ constexpr MissionKind kKinds[] = {
      .expiry = Expiry::kFails,
      .failureLines = {"~EIntelligence reports that you have failed to destroy the fighters in "
                       "sector{sector}!"},
-     .announcement = {}, .taunts = Taunts::kFighters,
+     .announcement = {}, .taunts = &kFightersTaunts,
      .block = HostBlock::kNone, .clears = HostBlock::kSectorFighters},
     // No program creates the occupied port and planet, and the editor takes
     // neither; a slot may still hold them.
@@ -74,7 +126,7 @@ constexpr MissionKind kKinds[] = {
      .expiry = Expiry::kFails,
      .failureLines = {"~EIntelligence reports that you have failed to destroy the enemy StarPort",
                       "~Ein sector{sector}!"},
-     .announcement = {}, .taunts = Taunts::kStarPort,
+     .announcement = {}, .taunts = &kStarPortTaunts,
      .block = HostBlock::kNone, .clears = HostBlock::kPortTable},
     {.type = kSearchAndDestroy, .subType = kPlanet,
      .logName = "Planet", .reportName = "occupied planet",
@@ -87,7 +139,7 @@ constexpr MissionKind kKinds[] = {
      .expiry = Expiry::kFails,
      .failureLines = {"~EWe're receiving reports of mercenary activity near the planet",
                       "~E{planet}. It appears you failed to destroy it in time!"},
-     .announcement = {}, .taunts = Taunts::kPlanet,
+     .announcement = {}, .taunts = &kPlanetTaunts,
      .block = HostBlock::kPlanet, .clears = HostBlock::kSectorPortValue},
     {.type = kSearchAndDestroy, .subType = kAnySubType,
      .logName = nullptr, .reportName = nullptr,
@@ -96,7 +148,7 @@ constexpr MissionKind kKinds[] = {
      .target = TargetForm::kSector, .firstSector = 0, .lastSector = INT_MAX,
      .invalidOutside = false, .checksRecipient = false,
      .completion = Completion::kNever, .thanks = nullptr, .thanksFlag = 0,
-     .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {}, .taunts = Taunts::kShip,
+     .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {}, .taunts = nullptr,
      .block = HostBlock::kNone, .clears = HostBlock::kNone},
     {.type = kSilentType, .subType = kAnySubType,
      .logName = nullptr, .reportName = nullptr,
@@ -105,7 +157,7 @@ constexpr MissionKind kKinds[] = {
      .target = TargetForm::kSector, .firstSector = 0, .lastSector = INT_MAX,
      .invalidOutside = false, .checksRecipient = false,
      .completion = Completion::kNever, .thanks = nullptr, .thanksFlag = 0,
-     .expiry = Expiry::kSilent, .failureLines = {}, .announcement = {}, .taunts = Taunts::kShip,
+     .expiry = Expiry::kSilent, .failureLines = {}, .announcement = {}, .taunts = nullptr,
      .block = HostBlock::kNone, .clears = HostBlock::kNone},
     {.type = kRescue, .subType = kPort,
      .logName = "Port rescue", .reportName = "Rescue: Port",
@@ -119,7 +171,7 @@ constexpr MissionKind kKinds[] = {
                       "~Ebeen completely taken over by the terrorists!"},
      .announcement = {"~5The Star Port in sector~1 {sector} ~5was captured",
                       "~5by a ~Bterrorist group~5!"},
-     .taunts = Taunts::kPortRescue,
+     .taunts = &kPortRescueTaunts,
      .block = HostBlock::kNone, .clears = HostBlock::kPortTable},
     {.type = kRescue, .subType = kPlanet,
      .logName = "Planet rescue", .reportName = "Rescue: Planet",
@@ -132,21 +184,12 @@ constexpr MissionKind kKinds[] = {
      .failureLines = {"~EIntelligence reports are flooding in from the {planet} area...",
                       "~EWe've just received word that the pirate attack has succeeded!"},
      .announcement = {"~5The planet ~1{planet}~5 was ~6DESTROYED~5 by ~2Star Pirates~5!"},
-     .taunts = Taunts::kPlanetRescue,
+     .taunts = &kPlanetRescueTaunts,
      .block = HostBlock::kPlanet, .clears = HostBlock::kSectorPortValue},
-    // Rescues of other subtypes complete like any rescue; they have no
-    // failure lines. The one place where the editor has always written a
-    // small d.
-    {.type = kRescue, .subType = kAnySubType,
-     .logName = nullptr, .reportName = nullptr,
-     .typeName = kRescueName, .screenName = "Invalid data", .screenValid = false,
-     .subTypeKey = 0, .targetLabel = kProblem, .targetQuestion = nullptr, .newPilot = nullptr,
-     .target = TargetForm::kSector, .firstSector = kFirstFighterSector,
-     .lastSector = kLastFighterSector, .invalidOutside = true, .checksRecipient = false,
-     .completion = Completion::kFightersGone, .thanks = kRescued, .thanksFlag = 0,
-     .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {},
-     .taunts = Taunts::kPortRescue,
-     .block = HostBlock::kNone, .clears = HostBlock::kNone},
+    OtherRescue(kFerrengi, HostBlock::kFerrengi),
+    OtherRescue(kAlien, HostBlock::kAlien),
+    OtherRescue(kFighters, HostBlock::kSectorFighters),
+    OtherRescue(kAnySubType, HostBlock::kNone),
     {.type = kInactive, .subType = kAnySubType,
      .logName = nullptr, .reportName = nullptr,
      .typeName = "Inactive", .screenName = "Inactive", .screenValid = true,
@@ -156,7 +199,7 @@ constexpr MissionKind kKinds[] = {
      .invalidOutside = true, .checksRecipient = false,
      .completion = Completion::kNever, .thanks = nullptr, .thanksFlag = 0,
      .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {},
-     .taunts = Taunts::kShip,
+     .taunts = nullptr,
      .block = HostBlock::kNone, .clears = HostBlock::kNone},
 };
 
@@ -171,15 +214,8 @@ constexpr MissionKind kUnknownKind = {
     .invalidOutside = true, .checksRecipient = false,
     .completion = Completion::kNever, .thanks = nullptr, .thanksFlag = 0,
     .expiry = Expiry::kInvalid, .failureLines = {}, .announcement = {},
-    .taunts = Taunts::kShip,
+    .taunts = nullptr,
     .block = HostBlock::kNone, .clears = HostBlock::kNone};
-
-const MissionKind* FirstOfSubType(uint8_t subtype) {
-  for (const MissionKind& kind : kKinds) {
-    if (kind.subType == subtype) return &kind;
-  }
-  return nullptr;
-}
 
 std::string TypeAndSubtype(const MissionRecord& mission) {
   return "type " + std::to_string(mission.missionType) + "/" +
@@ -205,14 +241,24 @@ const MissionKind* KindByKey(uint8_t type, char key) {
   return nullptr;
 }
 
-HostBlock BlockOfSubType(uint8_t subtype) {
-  const MissionKind* kind = FirstOfSubType(subtype);
-  return kind != nullptr ? kind->block : HostBlock::kNone;
-}
-
-HostBlock ClearedBySubType(uint8_t subtype) {
-  const MissionKind* kind = FirstOfSubType(subtype);
-  return kind != nullptr ? kind->clears : HostBlock::kNone;
+const char* HostBlockName(HostBlock block) {
+  switch (block) {
+    case HostBlock::kNone:
+      break;
+    case HostBlock::kFerrengi:
+      return "Ferrengi";
+    case HostBlock::kAlien:
+      return "Alien";
+    case HostBlock::kPlanet:
+      return "Planet";
+    case HostBlock::kSectorFighters:
+      return "sector fighters";
+    case HostBlock::kPortTable:
+      return "port table";
+    case HostBlock::kSectorPortValue:
+      return "sector port value";
+  }
+  return "";
 }
 
 Target NewTarget(const MissionKind& kind) {

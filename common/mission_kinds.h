@@ -7,6 +7,7 @@
 #define CORVANE_COMMON_MISSION_KINDS_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@ enum class Expiry : uint8_t {
   kInvalid,  // it is terminated as invalid data
 };
 
-// The one taunt list of a kind's failure.
-enum class Taunts : uint8_t { kShip, kFighters, kStarPort, kPlanet, kPortRescue, kPlanetRescue };
+// The taunts of a kind's failure, one of them drawn.
+inline constexpr size_t kTauntsPerList = 5;
+using TauntList = std::array<const char*, kTauntsPerList>;
 
 // Texts may hold these, filled in where they are sent: {name} the pilot,
 // {sector} the sector as the game's texts place a number (a blank before it),
@@ -84,11 +86,13 @@ struct MissionKind {
   Expiry expiry;
   std::array<const char*, 2> failureLines;  // to the recipient; nullptr ends
   std::array<const char*, 2> announcement;  // to everyone; nullptr ends
-  Taunts taunts;
+  const TauntList* taunts;  // nullptr for a kind that never fails
 
   // The game's files.
   HostBlock block;   // the one block its creation fills, or kNone
-  HostBlock clears;  // what the end of the mission zeroes
+  // What its completion or failure zeroes. It goes by the subtype alone,
+  // whatever the type: a rescue of subtype 1 clears the Ferrengi block.
+  HostBlock clears;
 };
 
 inline constexpr uint8_t kAnySubType = 0xFF;
@@ -111,11 +115,8 @@ const MissionKind& KindOf(const MissionRecord& mission);
 // when the key chooses none.
 const MissionKind* KindByKey(uint8_t type, char key);
 
-// The one block a creation of `subtype` fills, and what the end of a mission
-// of `subtype` zeroes: both go by the subtype alone, whatever the type (the
-// rows of one subtype agree on them).
-HostBlock BlockOfSubType(uint8_t subtype);
-HostBlock ClearedBySubType(uint8_t subtype);
+// The name of a block in the log: "Ferrengi", "Alien", "Planet", ...
+const char* HostBlockName(HostBlock block);
 
 // What a newly chosen kind points at in the editor: its pilot, or sector 200.
 Target NewTarget(const MissionKind& kind);

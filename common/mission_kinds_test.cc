@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/mission_check.h"
-
 namespace corvane {
 namespace {
 
@@ -42,21 +40,45 @@ TEST(MissionKinds, NamesOfEveryKindInTheLogAndTheReport) {
   }
 }
 
-// Creation's block and the clearing at the end go by the subtype alone, so
-// the rows of one subtype must agree on them.
-TEST(MissionKinds, RowsOfOneSubtypeAgreeOnTheirBlocks) {
-  for (int subtype = 0; subtype < 256; ++subtype) {
-    for (int type : {1, 2, 3}) {
+// What the end of a mission clears goes by its subtype alone, whatever its
+// type; every kind that can complete or fail has its row. Creation fills the
+// block of its kinds' rows.
+TEST(MissionKinds, EachRowClearsWhatItsSubtypeHoldsAndFillsItsBlock) {
+  const auto cleared_by_subtype = [](int subtype) {
+    switch (subtype) {
+      case 1: return HostBlock::kFerrengi;
+      case 2: return HostBlock::kAlien;
+      case 3: return HostBlock::kSectorFighters;
+      case 4: return HostBlock::kPortTable;
+      case 5: return HostBlock::kSectorPortValue;
+      default: return HostBlock::kNone;
+    }
+  };
+  for (int type = 0; type < 256; ++type) {
+    for (int subtype = 0; subtype < 256; ++subtype) {
       const MissionKind& kind = KindOf(Record(static_cast<uint8_t>(type), static_cast<uint8_t>(subtype)));
-      if (kind.subType != subtype) continue;
+      const bool fails = kind.expiry == Expiry::kFails;
+      if (kind.completion == Completion::kNever && !fails) continue;
       SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(subtype));
-      EXPECT_EQ(kind.block, BlockOfSubType(static_cast<uint8_t>(subtype)));
-      EXPECT_EQ(kind.clears, ClearedBySubType(static_cast<uint8_t>(subtype)));
+      EXPECT_EQ(kind.clears, cleared_by_subtype(subtype));
+      EXPECT_EQ(kind.taunts != nullptr, fails);
     }
   }
-  EXPECT_EQ(BlockOfSubType(kPlanet), HostBlock::kPlanet);
-  EXPECT_EQ(ClearedBySubType(kFighters), HostBlock::kSectorFighters);
-  EXPECT_EQ(ClearedBySubType(9), HostBlock::kNone);
+  const struct {
+    uint8_t type, subtype;
+    HostBlock block;
+  } created[] = {
+      {kSearchAndDestroy, kFerrengi, HostBlock::kFerrengi},
+      {kSearchAndDestroy, kAlien, HostBlock::kAlien},
+      {kSearchAndDestroy, kFighters, HostBlock::kNone},
+      {kSearchAndDestroy, kPlanet, HostBlock::kPlanet},
+      {kRescue, kPort, HostBlock::kNone},
+      {kRescue, kPlanet, HostBlock::kPlanet},
+  };
+  for (const auto& c : created) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
+    EXPECT_EQ(KindOf(Record(c.type, c.subtype)).block, c.block);
+  }
 }
 
 TEST(MissionKinds, TheEditorsKeysChooseOnlyTheKindsItOffers) {
@@ -96,44 +118,6 @@ TEST(MissionKinds, TheLineOfAMissionAnotherEndedReadsBack) {
   std::string destroyer, pilot;
   EXPECT_FALSE(ReadDestroyedFirstLine("~EIntelligence reports that you have failed to destroy Zed!",
                                       destroyer, pilot));
-}
-
-// Whether evaluation can take a record, from the record alone.
-TEST(MissionCheck, VerdictsOfEveryKind) {
-  using V = RecordVerdict;
-  const struct {
-    uint8_t type, subtype, sector, recipient;
-    bool expired, active;
-    V verdict;
-  } cases[] = {
-      {1, 1, 0, 0, false, false, V::kSound},  // public: nobody to check
-      {1, 2, 0, 1, false, true, V::kInvalidData},
-      {1, 1, 0, 150, false, true, V::kInvalidData},
-      {1, 1, 0, 7, false, false, V::kChosenPlayerMissing},
-      {1, 2, 0, 7, false, true, V::kSound},
-      {1, 3, 10, 2, false, true, V::kInvalidData},
-      {1, 3, 11, 2, false, true, V::kSound},
-      {1, 4, 4, 2, false, true, V::kNeverCompletes},
-      {1, 5, 5, 2, false, true, V::kSound},
-      {1, 7, 42, 2, false, true, V::kNeverCompletesNoFailureTexts},
-      {1, 7, 42, 2, true, true, V::kInvalidData},
-      {2, 3, 42, 2, false, true, V::kNeverCompletes},
-      {2, 3, 42, 2, true, true, V::kSound},  // cleared without a word
-      {3, 4, 10, 2, false, true, V::kInvalidData},
-      {3, 5, 255, 0, false, false, V::kSound},
-      {3, 9, 42, 2, false, true, V::kNoFailureTexts},
-      {3, 9, 42, 2, true, true, V::kInvalidData},
-      {9, 1, 42, 2, false, true, V::kInvalidData},
-      {1, 4, 4, 2, true, true, V::kSound},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int{c.type} << "/" << int{c.subtype} << " sector "
-                                      << int{c.sector} << " for " << int{c.recipient}
-                                      << (c.expired ? ", expired" : ""));
-    MissionRecord m = Record(c.type, c.subtype, c.sector, c.recipient);
-    if (c.subtype == kFerrengi || c.subtype == kAlien) m.target = NameTarget("Axia Najapi");
-    EXPECT_EQ(CheckMissionRecord(m, c.expired, c.active), c.verdict);
-  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The frame every program's main runs in: the command line's verdict, the
-// console, the notes, the error at the end and the exit status, in one
-// place. A main reads its command line, then hands RunProgram the verdict
-// and its run.
+// The frame every program runs in: the command line's verdict, the console,
+// the notes, the error at the end and the exit status, in one place. Each
+// program is a function `<Name>Program(argc, argv, platform)` that reads its
+// command line, then hands RunProgram the verdict and its run; its main only
+// wires the real seams into `platform`.
 #ifndef CORVANE_COMMON_PROGRAM_H_
 #define CORVANE_COMMON_PROGRAM_H_
 
@@ -11,9 +12,14 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "platform/file_system.h"
 #include "platform/terminal.h"
 
 namespace corvane {
+
+// Opens the directory a program works in: NewDirectoryFileSystem, or a
+// test's.
+using DirectoryOpener = std::unique_ptr<FileSystem> (*)(const std::string& directory);
 
 // How a program ends.
 struct ProgramEnding {

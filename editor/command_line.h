@@ -6,14 +6,9 @@
 
 namespace corvane {
 
-// What the command line asks of the editor's run.
-struct EditorOptions {
-  bool cp437 = false;  // code page 437 bytes, not UTF-8, on the terminal
-};
-
 struct EditorCommandLine {
   CommandLineVerdict verdict;
-  EditorOptions options;
+  CommonOptions common;
 };
 
 // Reads argv; touches no file.

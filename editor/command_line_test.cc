@@ -31,7 +31,7 @@ TEST(EditorCommandLine, EachWord) {
     SCOPED_TRACE(c.argv.back());
     const EditorCommandLine line = ReadEditorCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
     EXPECT_EQ(line.verdict.run, c.run);
-    EXPECT_EQ(line.options.cp437, c.argv.back() == std::string("--cp437"));
+    EXPECT_EQ(line.common.cp437, c.argv.back() == std::string("--cp437"));
     EXPECT_EQ(line.verdict.exitStatus, c.status);
     EXPECT_EQ(line.verdict.out.substr(0, c.out.size()), c.out);
     EXPECT_EQ(line.verdict.out.empty(), c.out.empty());

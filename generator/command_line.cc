@@ -21,9 +21,10 @@ GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]
   const ProgramUsage usage = {
       "missions", "[FORCE]",
       "Evaluates the missions of the game in the current directory and, by chance\n"
-      "or when told FORCE (in any letter case), creates one new mission."};
+      "or when told FORCE (in any letter case), creates one new mission.",
+      "send code page 437 bytes, not UTF-8, as a BBS door client expects"};
   line.verdict = ReadCommandLine(
-      usage, argc, argv,
+      usage, argc, argv, line.common,
       [&line](CLI::App& app) {
         app.add_flag("--dry-run", line.options.dryRun,
                      "do the whole run in memory, change nothing, print its log");
@@ -31,8 +32,6 @@ GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]
                      "on a terminal, also write the event lines to standard error");
         app.add_flag("--quiet", line.options.quiet,
                      "no screen: write only the log's start, event and end lines");
-        app.add_flag("--cp437", line.options.cp437,
-                     "send code page 437 bytes, not UTF-8, as a BBS door client expects");
       },
       [&line](const std::vector<std::string>& words) {
         const std::string tail = JoinedWords(words);

@@ -12,6 +12,7 @@ namespace corvane {
 
 struct GeneratorCommandLine {
   CommandLineVerdict verdict;
+  CommonOptions common;
   GeneratorOptions options;
 };
 

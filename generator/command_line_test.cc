@@ -75,10 +75,10 @@ TEST(GeneratorCommandLine, TheOptionsOfARun) {
   EXPECT_TRUE(line.options.force);
   EXPECT_TRUE(line.options.dryRun);
   EXPECT_TRUE(line.options.verbose);
-  EXPECT_TRUE(line.options.cp437);
+  EXPECT_TRUE(line.common.cp437);
   const GeneratorCommandLine plain = Read({});
   EXPECT_FALSE(plain.options.dryRun || plain.options.verbose || plain.options.quiet ||
-               plain.options.cp437);
+               plain.common.cp437);
   EXPECT_EQ(Read({"--dryrun"}).verdict.exitStatus, 2);
 }
 

@@ -63,8 +63,9 @@ int16_t DrawDoubledBase(GeneratorRun& run) {
   return ClampToInt16(Draw(run.platform.random, 2.0 * run.parameters.baseGenerationValue, 1));
 }
 
-int KindBlockTaken(GeneratorRun& run, uint8_t subtype) {
-  const HostBlock block = BlockOfSubType(subtype);
+int KindBlockTaken(GeneratorRun& run, const MissionRecord& mission) {
+  const HostBlock block = KindOf(mission).block;
+  const uint8_t subtype = mission.missionSubType;
   std::string held_name;
   int held_sector = -1;
   if (block == HostBlock::kFerrengi) {
@@ -165,7 +166,7 @@ Creation CreateMission(GeneratorRun& run, int slot, const MissionRecord& free_sl
     mission.missionType = kRescue;
     creation = CreateRescue(run, mission);
   }
-  if (creation.blockingSlot != 0) creation.block = BlockOfSubType(mission.missionSubType);
+  if (creation.blockingSlot != 0) creation.block = KindOf(mission).block;
   if (!creation.created) return creation;
   WriteMissionRecord(*run.files.missions, slot, mission);
   LogCreated(run, slot, mission);
@@ -177,9 +178,7 @@ std::string CreationBlockedReason(const Creation& creation) {
     return "no free sector after " + std::to_string(kSectorDraws) + " draws";
   }
   if (creation.blockingSlot == 0) return "";
-  const char* block = creation.block == HostBlock::kFerrengi ? "Ferrengi"
-                      : creation.block == HostBlock::kAlien  ? "Alien"
-                                                             : "Planet";
+  const char* block = HostBlockName(creation.block);
   return std::string("the ") + block + " mission in slot " +
          std::to_string(creation.blockingSlot) + " still has its target in the one " + block +
          " block";

@@ -50,10 +50,10 @@ int16_t DrawFighters(GeneratorRun& run);
 // floor(2B r) + 1, limited to 16 bits.
 int16_t DrawDoubledBase(GeneratorRun& run);
 
-// The slot of the active mission whose target the block that a mission of
-// `subtype` would fill (the Ferrengi block, the Alien block or the planet
-// block) holds; 0 when there is none.
-int KindBlockTaken(GeneratorRun& run, uint8_t subtype);
+// The slot of the active mission of the same subtype whose target the block
+// that `mission` would fill (its row's: the Ferrengi block, the Alien block
+// or the planet block) holds; 0 when there is none.
+int KindBlockTaken(GeneratorRun& run, const MissionRecord& mission);
 
 // The last line of every briefing: "~EYou have", the mission's length as a
 // number, " days to complete your mission", with or without a full stop.

@@ -19,32 +19,6 @@
 namespace corvane {
 namespace {
 
-// Taunt lists, one per kind's Taunts; text 1 is drawn for both 1 and 6.
-constexpr int kTauntsPerList = 5;
-constexpr char kDepressed[] = "~EYour lack of effort and skill really depresses the Federation.";
-constexpr char kHelpNextTime[] = "~EJust see if we give you any help next time you need it!";
-constexpr char kMistake[] = "~EI see we made a mistake in counting on you to do the job.";
-constexpr char kThisBad[] = "~EAre all the freelance traders this bad?";
-
-const char* const kTaunts[][kTauntsPerList] = {
-    {"~EThe gods only know what havoc he'll wreak free and unbidden.", kDepressed,
-     "~EIt's people like you who give traders a bad name!", kHelpNextTime,
-     "~EWe would've been better off asking the Ferrengi for help!"},
-    {"~EThe gods only know how many traders will have to deal with them now.", kDepressed,
-     "~EMaybe you should take up knitting instead!", kHelpNextTime,
-     "~EI hear they've got some babysitting classes in need of a teacher on Orion..."},
-    {"~ENow we're going to have to fight for days to get them out of there!", kDepressed, kMistake,
-     kHelpNextTime, "~ELet us know when you develop any skill at all, okay?"},
-    {"~EI shudder to think of how many traders will suffer at their hands!", kDepressed,
-     "~EIt wasn't *that* hard of a job, was it?",
-     "~EYou know, it's never too late in life for a career change...", kThisBad},
-    {"~EYou're going to have to live with the blood of all those innocents!", kDepressed, kMistake,
-     kHelpNextTime, "~EI see rescue missions aren't your specialty, eh?"},
-    {"~EYour failure has cost the lives of countless millions!", kDepressed,
-     "~EJust think if that had been *your* home planet...",
-     "~EGet out of my jurisdiction before I change my mind about you!", kThisBad},
-};
-
 // A notice on the console, at the cursor that the slot counter left, the
 // reason in the log, and the slot cleared.
 void TerminateMission(GeneratorRun& run, int slot, const MissionRecord& mission,
@@ -114,8 +88,10 @@ void FailMission(GeneratorRun& run, int slot, const MissionRecord& mission) {
     AppendAnnouncement(run.platform.files, announcement, kRescueReportFileName);
   }
   SeedFromClock(run);
+  // Six faces for five taunts: the first is drawn for both 1 and 6.
+  static_assert(kTauntsPerList == 5);
   const int d = Draw(run.platform.random, 6, 1);
-  SendMessage(run, kTaunts[static_cast<int>(kind.taunts)][d == 6 ? 0 : d - 1], r, 0);
+  SendMessage(run, (*kind.taunts)[static_cast<size_t>(d == 6 ? 0 : d - 1)], r, 0);
   ApplyFailurePenalty(run, slot, mission);
 }
 

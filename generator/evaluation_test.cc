@@ -865,8 +865,7 @@ class ReadableFrom : public testing::ForwardingFileSystem {
       Check(offset);
       return base().Read(offset, out);
     }
-    InPlace ScanInPlace(uint64_t offset, size_t size,
-                        const std::function<void(std::string_view)>& scan) override {
+    InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
       Check(offset);
       return base().ScanInPlace(offset, size, scan);
     }

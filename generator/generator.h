@@ -12,11 +12,11 @@
 #include "common/announcements.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/event_sink.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
 #include "platform/random.h"
 #include "common/startup.h"
+#include "generator/run_event.h"
 
 namespace corvane {
 
@@ -26,7 +26,7 @@ struct GeneratorPlatform {
   Console& console;
   Clock& clock;
   Random& random;
-  EventSink& events = DroppedEvents();  // the lines of the sysop's log
+  RunEventSink& events = DroppedRunEvents();  // the sysop's log
 };
 
 // What the command line asks of the run.
@@ -35,7 +35,6 @@ struct GeneratorOptions {
   bool dryRun = false;   // run in memory only and change no file
   bool verbose = false;  // event lines to standard error on a terminal too
   bool quiet = false;    // no screen: the log's start, event and end lines only
-  bool cp437 = false;    // code page 437 bytes, not UTF-8, on standard output
 };
 
 // A player of status 1 among players 1 to 149.

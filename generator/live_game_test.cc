@@ -186,7 +186,7 @@ class LiveGameTest : public testing::GameFixture {
 
   Files before_;
   std::unique_ptr<MemoryFileSystem> game_;
-  testing::RecordingEvents events_;
+  testing::RecordingRunEvents events_;
   std::vector<std::string> notes_;
 };
 
@@ -337,17 +337,17 @@ TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
     game_->OpenExisting("TWData.Dat")
         ->Write(PlayerOffset(2) + player_field::kCredits, EncodeReal48(1000001));
   });
-  events_ = {};
   notes_.clear();
   RunOutcomes outcomes;
-  OutcomeCount counted(events_, outcomes);
+  testing::RecordingEvents log;
+  OutcomeCount counted(log, outcomes);
   testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
   GeneratorPlatform platform{game, screen, clock, random, counted};
   RunGeneratorLocked(platform, GeneratorOptions{.force = true},
                      [this](const std::string& line) { notes_.push_back(line); });
   EXPECT_EQ(notes_, std::vector<std::string>{
                         "TWData.Dat: the game wrote there during the run; the run is made again"});
-  EXPECT_EQ(events_.lines(), reference);
+  EXPECT_EQ(log.lines(), reference);
   int created = 0, completed = 0, failed = 0, terminated = 0;
   for (const std::string& line : reference) {
     created += line.find(": created ") != std::string::npos;

@@ -8,21 +8,25 @@ namespace corvane {
 
 namespace {
 
-// One run on a view of the game's files, its event lines kept back until
-// its changes are made.
-struct RunOnView {
-  RunOnView(GeneratorPlatform& platform, const GeneratorOptions& options)
-      : view(NewCopyOnWriteFileSystem(platform.files)),
-        on_view{*view, platform.console, platform.clock, platform.random, events},
-        run(on_view) {
-    RunGenerator(run, options);
-  }
-
+// What one run on a view leaves: the view holding its changes, its events
+// held back until those are made, and the warning about a mission file it
+// had to make anew.
+struct ViewRun {
   std::unique_ptr<CopyOnWriteFileSystem> view;
   HeldEvents events;
-  GeneratorPlatform on_view;
-  GeneratorRun run;
+  std::string backupWarning;
 };
+
+// Runs the generator on a fresh view of platform.files.
+ViewRun RunOnView(GeneratorPlatform& platform, const GeneratorOptions& options) {
+  ViewRun made{NewCopyOnWriteFileSystem(platform.files), {}, {}};
+  GeneratorPlatform on_view{*made.view, platform.console, platform.clock, platform.random,
+                            made.events};
+  GeneratorRun run(on_view);
+  RunGenerator(run, options);
+  made.backupWarning = MissionsBackupWarning(run.files);
+  return made;
+}
 
 }  // namespace
 
@@ -36,20 +40,18 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     FinishJournal(*finished, report);
     GeneratorPlatform on_finished{*finished, platform.console, platform.clock, platform.random,
                                   platform.events};
-    const RunOnView dry(on_finished, options);
-    dry.events.SendTo(platform.events);
+    RunOnView(on_finished, options).events.SendTo(platform.events);
     return;
   }
   const std::unique_ptr<FileLock> lock =
       TakeMissionFile(platform.files, platform.console, platform.clock, report);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
   for (int attempt = 1;; ++attempt) {
-    RunOnView made(platform, options);
+    const ViewRun made = RunOnView(platform, options);
     const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);
     if (commit.applied) {
       made.events.SendTo(platform.events);
-      const std::string backup = MissionsBackupWarning(made.run.files);
-      if (!backup.empty()) report(backup);
+      if (!made.backupWarning.empty()) report(made.backupWarning);
       return;
     }
     if (attempt == kRunAttempts) {

@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
   std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
   std::unique_ptr<corvane::Random> random = corvane::NewMixedRandom();
-  return corvane::MissionsProgram(argc, argv, *clock, *random);
+  corvane::MissionsProgramPlatform platform{*clock, *random};
+  return corvane::MissionsProgram(argc, argv, platform);
 }

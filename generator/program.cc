@@ -3,6 +3,8 @@
 // between the start line and the end line of its log.
 #include "generator/program.h"
 
+#include <optional>
+
 #include "common/program.h"
 #include "generator/command_line.h"
 #include "generator/locked_run.h"
@@ -14,32 +16,34 @@
 
 namespace corvane {
 
-int MissionsProgram(int argc, char** argv, Clock& clock, Random& random,
-                    DirectoryOpener open_directory) {
+int MissionsProgram(int argc, char** argv, MissionsProgramPlatform& platform) {
   const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
   const GeneratorOptions& options = command_line.options;
-  // Counted from the event lines that reach the log; kept beyond the run for
-  // the end line of a run that ends in an error.
+  Clock& clock = platform.clock;
+  // The log: the events that reach it, counted. Kept beyond the run for the
+  // end line of a run that ends in an error.
   RunOutcomes outcomes;
+  std::optional<OutcomeCount> log;
   return RunProgram({"missions"}, command_line.verdict, [&](ProgramFrame& frame) {
     TerminalOptions terminal;
     // A log under cron has no locale: it stays UTF-8 as one made by hand.
-    terminal.cp437 = options.cp437 || LocaleIsCp437();
+    terminal.cp437 = command_line.common.cp437 || LocaleIsCp437();
     terminal.verbose = options.verbose;
     terminal.quiet = options.quiet;
     terminal.blankRowsInLog = false;
     TerminalConsole& console = frame.OpenConsole(terminal);
+    log.emplace(console, outcomes);
     frame.AtEnd([&](int status) {
-      console.Event(EndLine(clock.Now(), outcomes, options.dryRun, status));
+      log->Add({RunEventKind::kRun, 0, EndLine(clock.Now(), outcomes, options.dryRun, status)});
     });
     // First of all, so that every error has a dated run above it.
-    console.Event(StartLine(clock.Now(), FullDirectoryName("."), options.force, options.dryRun));
+    log->Add({RunEventKind::kRun, 0,
+              StartLine(clock.Now(), FullDirectoryName("."), options.force, options.dryRun)});
     IgnoreFileSizeLimitSignal();
-    std::unique_ptr<FileSystem> files = open_directory(".");
+    std::unique_ptr<FileSystem> files = platform.openDirectory(".");
     CheckGameDirectory(*files, FullDirectoryName("."));
-    OutcomeCount events(console, outcomes);
-    GeneratorPlatform platform{*files, console, clock, random, events};
-    RunGeneratorLocked(platform, options, frame.Notes());
+    GeneratorPlatform run_platform{*files, console, clock, platform.random, *log};
+    RunGeneratorLocked(run_platform, options, frame.Notes());
     if (options.dryRun && !options.quiet && StandardOutputIsTerminal()) {
       console.SetColor(kWhite);
       console.PrintLine("Nothing was written: this was a dry run.");

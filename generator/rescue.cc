@@ -122,7 +122,7 @@ Creation CreateRescue(GeneratorRun& run, MissionRecord& mission) {
   DrawPersonalRecipient(run, mission);
 
   mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 2, 4));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) {
+  if (const int slot = KindBlockTaken(run, mission); slot != 0) {
     return {.blockingSlot = slot};
   }
   const bool placed =

@@ -172,7 +172,7 @@ void ApplyFailurePenalty(GeneratorRun& run, int slot, const MissionRecord& missi
 
 void ClearMissionTarget(GeneratorRun& run, const MissionRecord& mission) {
   const int s = TargetSector(mission);
-  switch (ClearedBySubType(mission.missionSubType)) {
+  switch (KindOf(mission).clears) {
     case HostBlock::kFerrengi:
       ClearFerrengiBlock(*run.files.ferrengi);
       break;

@@ -2,7 +2,6 @@
 #include "generator/run_log.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "common/host_files.h"
 #include "common/mission_kinds.h"
@@ -26,9 +25,9 @@ std::string Stamp(const LocalTime& now) {
   return when;
 }
 
-void Log(GeneratorRun& run, int slot, std::string_view text) {
+void Log(GeneratorRun& run, RunEventKind kind, int slot, std::string_view text) {
   const std::string where = slot > 0 ? "slot " + std::to_string(slot) : "run";
-  run.platform.events.Event(where + ": " + std::string(text));
+  run.platform.events.Add({kind, slot, where + ": " + std::string(text)});
 }
 
 // "player 5 Zed", or "player 5" when the game's file has no name for them.
@@ -62,23 +61,28 @@ std::string StartLine(const LocalTime& now, std::string_view directory, bool for
          "; FORCE: " + (force ? "yes" : "no") + "; dry run: " + (dry_run ? "yes" : "no");
 }
 
-void OutcomeCount::Event(std::string_view line) {
-  // "slot N: " and the verb the Log* functions below open the line with.
-  const size_t colon = line.find(": ");
-  if (line.starts_with("slot ") && colon != std::string_view::npos) {
-    const std::string_view what = line.substr(colon + 2);
-    const std::pair<const char*, int RunOutcomes::*> verbs[] = {
-        {kCreated, &RunOutcomes::created},
-        {kCompleted, &RunOutcomes::completed},
-        {kEnded, &RunOutcomes::ended},
-        {kFailed, &RunOutcomes::failed},
-        {kTerminated, &RunOutcomes::terminated},
-    };
-    for (const auto& [verb, count] : verbs) {
-      if (what.starts_with(verb)) ++(outcomes_.*count);
-    }
+void OutcomeCount::Add(const RunEvent& event) {
+  switch (event.kind) {
+    case RunEventKind::kCreated:
+      ++outcomes_.created;
+      break;
+    case RunEventKind::kCompleted:
+      ++outcomes_.completed;
+      break;
+    case RunEventKind::kEnded:
+      ++outcomes_.ended;
+      break;
+    case RunEventKind::kFailed:
+      ++outcomes_.failed;
+      break;
+    case RunEventKind::kTerminated:
+      ++outcomes_.terminated;
+      break;
+    case RunEventKind::kRun:
+    case RunEventKind::kCreationSkipped:
+      break;
   }
-  next_.Event(line);
+  next_.Event(event.line);
 }
 
 std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
@@ -91,7 +95,7 @@ std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_
 }
 
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission) {
-  Log(run, slot,
+  Log(run, RunEventKind::kCreated, slot,
       kCreated + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) + ", " +
           TargetText(mission) + ", " + std::to_string(mission.missionLength) + " days, " +
           RewardText(mission));
@@ -105,17 +109,17 @@ void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int
            RewardText(paid.experience, paid.alignment, paid.credits);
     if (paid.limited) what += " (limit reached; the reward was " + RewardText(mission) + ")";
   }
-  Log(run, slot, kCompleted + LogKindName(mission) + ", " + what);
+  Log(run, RunEventKind::kCompleted, slot, kCompleted + LogKindName(mission) + ", " + what);
 }
 
 void LogEnded(GeneratorRun& run, int slot, const MissionRecord& mission, int destroyer) {
-  Log(run, slot,
+  Log(run, RunEventKind::kEnded, slot,
       kEnded + LogKindName(mission) + " for " + RecipientText(run, mission.recipient) +
           ", destroyed by " + (destroyer == 0 ? "someone else" : PlayerText(run, destroyer)));
 }
 
 void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss) {
-  Log(run, slot,
+  Log(run, RunEventKind::kFailed, slot,
       kFailed + LogKindName(mission) + ", " +
           (mission.recipient == 0
                ? std::string("for everyone, nobody loses")
@@ -124,14 +128,14 @@ void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int lo
 
 void LogTerminated(GeneratorRun& run, int slot, const MissionRecord& mission,
                    std::string_view why) {
-  Log(run, slot,
+  Log(run, RunEventKind::kTerminated, slot,
       kTerminated + std::string(why) + " (type " + std::to_string(mission.missionType) +
           ", subtype " + std::to_string(mission.missionSubType) + ", recipient " +
           std::to_string(mission.recipient) + ")");
 }
 
 void LogCreationSkipped(GeneratorRun& run, int slot, std::string_view why) {
-  Log(run, slot, "creation skipped, " + std::string(why));
+  Log(run, RunEventKind::kCreationSkipped, slot, "creation skipped, " + std::string(why));
 }
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 // The generator's event lines for the sysop's log: one line for each thing a
 // run does to a slot, short and greppable. A line starts with "slot N:", or
-// with "run:" when it concerns the run as a whole, and goes to the
-// platform's event sink.
+// with "run:" when it concerns the run as a whole, and goes as a RunEvent of
+// its kind to the platform's event sink.
 #ifndef CORVANE_GENERATOR_RUN_LOG_H_
 #define CORVANE_GENERATOR_RUN_LOG_H_
 
@@ -11,6 +11,8 @@
 #include "common/mission_file.h"
 #include "generator/generator.h"
 #include "generator/rewards.h"
+#include "generator/run_event.h"
+#include "platform/event_sink.h"
 #include "platform/clock.h"
 
 namespace corvane {
@@ -19,7 +21,7 @@ namespace corvane {
 // which directory, and whether FORCE and a dry run were asked for.
 std::string StartLine(const LocalTime& now, std::string_view directory, bool force, bool dry_run);
 
-// What a run did, counted from the event lines that were sent.
+// What a run did, counted from the events that were sent.
 struct RunOutcomes {
   int created = 0;
   int completed = 0;
@@ -28,13 +30,14 @@ struct RunOutcomes {
   int terminated = 0;
 };
 
-// Passes event lines on to `next` and counts in `outcomes` the missions they
-// say were created, completed, ended, failed or terminated. Only what reaches it is
-// counted: a run's lines reach the log once its changes are made.
-class OutcomeCount : public EventSink {
+// Passes the events' lines on to `next` (the log) and counts in `outcomes`
+// the missions created, completed, ended, failed or terminated, by the events'
+// kinds. Only what reaches it is counted: a run's events reach the log once
+// its changes are made.
+class OutcomeCount : public RunEventSink {
  public:
   OutcomeCount(EventSink& next, RunOutcomes& outcomes) : next_(next), outcomes_(outcomes) {}
-  void Event(std::string_view line) override;
+  void Add(const RunEvent& event) override;
 
  private:
   EventSink& next_;

@@ -37,22 +37,28 @@ TEST(StartLine, SaysWhenWhereAndHow) {
             "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: yes; dry run: yes");
 }
 
-// The end line counts what the lines that reached the log say was done;
-// "slot N: creation skipped" and the run's own lines count for nothing.
-TEST(EndLine, CountsTheEventLinesThatWereSent) {
+// The end line counts the events that reached the log by their kinds;
+// skipped creations and the run's own lines count for nothing.
+TEST(EndLine, CountsTheEventsThatWereSent) {
   RunOutcomes outcomes;
   testing::RecordingEvents log;
   OutcomeCount counted(log, outcomes);
-  for (const char* line :
-       {"run: creation skipped, roll above 25%", "slot 1: completed Fighters, nobody paid",
-        "slot 2: failed Fighters, player 3 Old Marek loses 125 exp",
-        "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)",
-        "slot 4: completed Ferrengi, paid player 2 Zyra 250 exp, 40 align, 55000 cr",
-        "slot 5: creation skipped, no free slot", "slot 5: created Alien for everyone, pilot X",
-        "slot 6: ended Alien for player 2 Zyra, destroyed by someone else"}) {
-    counted.Event(line);
-  }
-  EXPECT_EQ(log.lines().size(), 8u);  // every line passes on
+  using K = RunEventKind;
+  const std::vector<RunEvent> events = {
+      {K::kCreationSkipped, 0, "run: creation skipped, roll above 25%"},
+      {K::kCompleted, 1, "slot 1: completed Fighters, nobody paid"},
+      {K::kFailed, 2, "slot 2: failed Fighters, player 3 Old Marek loses 125 exp"},
+      {K::kTerminated, 3, "slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)"},
+      {K::kCompleted, 4, "slot 4: completed Ferrengi, paid player 2 Zyra 250 exp, 40 align, 55000 cr"},
+      {K::kCreationSkipped, 5, "slot 5: creation skipped, no free slot"},
+      {K::kCreated, 5, "slot 5: created Alien for everyone, pilot X"},
+      {K::kEnded, 6, "slot 6: ended Alien for player 2 Zyra, destroyed by someone else"},
+      {K::kRun, 0, "run: started 2026-03-07 04:05:09 in /srv/tw2002; FORCE: no; dry run: no"},
+  };
+  for (const RunEvent& event : events) counted.Add(event);
+  std::vector<std::string> lines;
+  for (const RunEvent& event : events) lines.push_back(event.line);
+  EXPECT_EQ(log.lines(), lines);  // every line passes on, as it is
   const LocalTime now = At0405(10);
   const struct {
     bool dry_run;
@@ -95,7 +101,9 @@ class RunLogTest : public testing::GameFixture {
     TerminalOptions terminal;
     terminal.blankRowsInLog = false;
     auto console = NewAnsiConsole(false, 25, [&log](std::string_view b) { log += b; }, terminal);
-    GeneratorPlatform logged{*files, *console, clock, random, *console};
+    RunOutcomes outcomes;
+    OutcomeCount events_to_log(*console, outcomes);
+    GeneratorPlatform logged{*files, *console, clock, random, events_to_log};
     RunGeneratorLocked(logged, options, [](const std::string&) {});
     console->Finish();
     return log;
@@ -174,8 +182,8 @@ TEST_F(RunLogTest, CreationSkipped) {
     const size_t before = events.lines().size();
     random.Add({0.95, 0.95});
     ASSERT_EQ(RunWhole(c.tail), "");
-    EXPECT_EQ(std::vector<std::string>(events.lines().begin() + static_cast<long>(before),
-                                       events.lines().end()),
+    const std::vector<std::string> lines = events.lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
               c.events);
   }
 }

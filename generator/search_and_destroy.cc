@@ -123,7 +123,7 @@ bool CreateFighters(GeneratorRun& run, MissionRecord& mission) {
 Creation CreateSearchAndDestroy(GeneratorRun& run, MissionRecord& mission,
                                 const std::string& date_text) {
   mission.missionSubType = static_cast<uint8_t>(Draw(run.platform.random, 3, 1));
-  if (const int slot = KindBlockTaken(run, mission.missionSubType); slot != 0) {
+  if (const int slot = KindBlockTaken(run, mission); slot != 0) {
     return {.blockingSlot = slot};
   }
   switch (mission.missionSubType) {

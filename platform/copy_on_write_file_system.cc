@@ -221,8 +221,7 @@ class ViewFile : public File {
   }
   // The directory's bytes are looked at in place where the view wrote none
   // over them; what a run reads to decide a write is read, so that it is kept.
-  InPlace ScanInPlace(uint64_t offset, size_t size,
-                      const std::function<void(std::string_view)>& scan) override {
+  InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
     if (writable_ || offset > node_->base_size || size > node_->base_size - offset ||
         node_->written.Overlaps(offset, size)) {
       return InPlace::kNotAvailable;

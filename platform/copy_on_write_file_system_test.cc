@@ -190,12 +190,10 @@ TEST(CopyOnWriteFileSystem, LooksAtTheDirectorysBytesInPlaceOnlyWhereTheyAreTheV
     writer->Write(2, Text("xy"));
     writer->Append(Text("ab"));
     auto file = c.writable ? view->OpenExisting("A.DAT") : view->OpenForReading("A.DAT");
-    std::string seen = "none";
-    EXPECT_EQ(file->ScanInPlace(c.offset, c.size, [&](std::string_view b) { seen = b; }),
-              c.expected);
-    if (c.expected == InPlace::kScanned) {
-      EXPECT_EQ(seen, std::string("0123456789").substr(c.offset, c.size));
-    }
+    const auto [result, seen] = testing::SeenInPlace(*file, c.offset, c.size);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(seen, c.expected == InPlace::kScanned ? std::string("0123456789").substr(c.offset, c.size)
+                                                    : "(none)");
   }
 }
 
@@ -206,7 +204,7 @@ TEST(CopyOnWriteFileSystem, ADirectoryFileShortenedUnderTheViewIsToldInPlace) {
   auto view = NewCopyOnWriteFileSystem(base);
   auto file = view->OpenForReading("A.DAT");
   base.SetFile("A.DAT", Text("0123"));
-  EXPECT_EQ(file->ScanInPlace(0, 10, [](std::string_view) {}), InPlace::kShrank);
+  EXPECT_EQ(testing::SeenInPlace(*file, 0, 10).first, InPlace::kShrank);
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 #ifndef CORVANE_PLATFORM_EVENT_SINK_H_
 #define CORVANE_PLATFORM_EVENT_SINK_H_
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace corvane {
 
@@ -16,22 +14,6 @@ class EventSink {
   virtual ~EventSink() = default;
   // Takes one line, given without its line end.
   virtual void Event(std::string_view line) = 0;
-};
-
-// A sink that drops every line.
-EventSink& DroppedEvents();
-
-// Keeps the lines until they are sent on: the lines of a run whose changes
-// are not made yet.
-class HeldEvents : public EventSink {
- public:
-  void Event(std::string_view line) override { lines_.emplace_back(line); }
-  void SendTo(EventSink& sink) const {
-    for (const std::string& line : lines_) sink.Event(line);
-  }
-
- private:
-  std::vector<std::string> lines_;
 };
 
 }  // namespace corvane

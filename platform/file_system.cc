@@ -20,7 +20,7 @@ uint64_t File::Append(std::span<const uint8_t> data) {
   return at;
 }
 
-InPlace File::ScanInPlace(uint64_t, size_t, const std::function<void(std::string_view)>&) {
+InPlace File::ScanInPlace(uint64_t, size_t, AnchorScan&) {
   return InPlace::kNotAvailable;
 }
 

@@ -5,18 +5,19 @@
 #define CORVANE_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/anchor_scan.h"
+
 namespace corvane {
 
 // What File::ScanInPlace did.
 enum class InPlace {
-  kScanned,       // `scan` saw the bytes
+  kScanned,       // the scan ran over the bytes
   kNotAvailable,  // the file cannot be looked at in place: read it
   kShrank,        // the file became shorter than the range
 };
@@ -51,20 +52,18 @@ class File {
   // This is how messages and announcements are added to the game's files.
   virtual uint64_t Append(std::span<const uint8_t> data);
 
-  // Calls `scan` once with the bytes [offset, offset + size) of the file
-  // where they stand, without copying them, when the file can be looked at
-  // so: a real file on POSIX systems (a mapping that lives only for the call,
-  // whose pages count as memory only while it does) and a file in memory.
-  // Returns kNotAvailable, calling nothing, where it cannot (Windows, where a
-  // mapping would keep the game from shortening the file; the file systems
-  // that wrap others, but for the copy-on-write view over bytes it did not
-  // write): the caller reads the bytes instead. Returns kShrank
-  // when the range does not lie within the file, or when the file became
-  // shorter while `scan` ran: `scan` was then stopped wherever it stood, so
-  // it must hold nothing that needs freeing or finishing, and what it saw
-  // cannot be trusted.
-  virtual InPlace ScanInPlace(uint64_t offset, size_t size,
-                              const std::function<void(std::string_view bytes)>& scan);
+  // Runs ScanForAnchors(bytes, scan) once over the bytes [offset, offset +
+  // size) of the file where they stand, without copying them, when the file
+  // can be looked at so: a real file on POSIX systems (a mapping that lives
+  // only for the call, whose pages count as memory only while it does) and a
+  // file in memory. Returns kNotAvailable, scanning nothing, where it cannot
+  // (Windows, where a mapping would keep the game from shortening the file;
+  // the file systems that wrap others, but for the copy-on-write view over
+  // bytes it did not write): the caller reads the bytes instead. Returns
+  // kShrank when the range does not lie within the file, or when the file
+  // became shorter while the scan ran: the scan was then stopped wherever it
+  // stood, and what it found cannot be trusted.
+  virtual InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan);
 };
 
 // Reads out.size() bytes at offset; bytes beyond the end of the file read as

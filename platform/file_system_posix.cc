@@ -46,16 +46,18 @@ void CatchBusErrors() {
   });
 }
 
-// Calls scan(bytes), and returns false instead when a SIGBUS stops it.
-bool ScanGuarded(std::string_view bytes,
-                 const std::function<void(std::string_view)>& scan) {
+// Runs the scan over mapped bytes, and returns false instead when a SIGBUS
+// stops it. The jump leaves only ScanForAnchors' frames, which allocate
+// nothing, call nothing back and hold nothing to destroy.
+bool ScanGuarded(std::string_view bytes, AnchorScan& scan) {
   sigjmp_buf jump;
-  struct Done {
-    ~Done() { t_scanning = nullptr; }
-  } done;
-  if (sigsetjmp(jump, 1) != 0) return false;
+  if (sigsetjmp(jump, 1) != 0) {
+    t_scanning = nullptr;
+    return false;
+  }
   t_scanning = &jump;
-  scan(bytes);
+  ScanForAnchors(bytes, scan);
+  t_scanning = nullptr;
   return true;
 }
 
@@ -104,12 +106,11 @@ class PosixFile : public File {
     }
   }
 
-  InPlace ScanInPlace(uint64_t offset, size_t size,
-                      const std::function<void(std::string_view)>& scan) override {
+  InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
     // A file shortened after this is told by SIGBUS.
     if (offset + size > Size()) return InPlace::kShrank;
     if (size == 0) {
-      scan({});
+      ScanForAnchors({}, scan);
       return InPlace::kScanned;
     }
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));

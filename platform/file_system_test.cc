@@ -12,6 +12,12 @@
 #include "platform/file_system.h"
 #include "testing/test_support.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace corvane {
 namespace {
 
@@ -93,7 +99,7 @@ TEST(FileSystem, PositionedReadsAndWrites) {
 
 // A range of a real file seen in place where the system allows it (not on
 // Windows, whose mapping would keep the game from shortening the file), and
-// a file shortened under the scan told, not fatal.
+// a SIGBUS under the scan told, not fatal.
 TEST(FileSystem, ScanInPlaceSeesTheBytesWhereTheyStand) {
   testing::TempDir dir;
   Bytes bytes(3 * 4096 + 10);
@@ -112,29 +118,42 @@ TEST(FileSystem, ScanInPlaceSeesTheBytesWhereTheyStand) {
                                      {bytes.size() - 1, 1},
                                      {bytes.size(), 0}}) {
     SCOPED_TRACE(offset);
-    std::string seen = "(none)";
-    EXPECT_EQ(file->ScanInPlace(offset, size, [&](std::string_view b) { seen = b; }), in_place);
-    if (in_place == InPlace::kScanned) {
-      EXPECT_EQ(seen, std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + size)));
-    } else {
-      EXPECT_EQ(seen, "(none)");
-    }
+    const std::string seen =
+        in_place != InPlace::kScanned
+            ? "(none)"
+            : std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    EXPECT_EQ(testing::SeenInPlace(*file, offset, size), std::pair(in_place, seen));
   }
   if (in_place != InPlace::kScanned) return;
-  EXPECT_EQ(file->ScanInPlace(100, bytes.size(), [](std::string_view) { ADD_FAILURE(); }),
-            InPlace::kShrank);
-  // The game shortens the file while it is scanned: the scan stops where it
-  // stands, and is told.
-  size_t looked = 0;
-  EXPECT_EQ(file->ScanInPlace(0, bytes.size(),
-                              [&](std::string_view b) {
-                                std::filesystem::resize_file(dir.path() + "/TWOPENG.DAT", 100);
-                                for (char c : b) looked += c != 1;
-                              }),
-            InPlace::kShrank);
-  EXPECT_LT(looked, bytes.size());
-  EXPECT_EQ(file->Size(), 100u);
+  EXPECT_EQ(testing::SeenInPlace(*file, 100, bytes.size()),
+            std::pair(InPlace::kShrank, std::string("(none)")));
+#ifndef _WIN32
+  // The pages of a mapping beyond the end of a file shortened under it raise
+  // SIGBUS when touched. Here the scan copies its first bytes into such a
+  // page of another file: the scan stops where it stands, and is told.
+  dir.Write("SHORTENED", Bytes(2 * 4096, 'x'));
+  const int fd = ::open((dir.path() + "/SHORTENED").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* const map = ::mmap(nullptr, 2 * 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(::ftruncate(fd, 100), 0);
+  AnchorPattern pattern;
+  pattern.anchor = "\r\n";
+  AnchorPlace place;
+  char copy;
+  AnchorScan scan;
+  scan.pattern = &pattern;
+  scan.places = std::span(&place, 1);
+  scan.copies = std::span(&copy, 1);
+  scan.head = std::span(static_cast<char*>(map) + 4096, 4096);
+  EXPECT_EQ(file->ScanInPlace(0, bytes.size(), scan), InPlace::kShrank);
+  EXPECT_FALSE(scan.done);
+  ::munmap(map, 2 * 4096);
+  ::close(fd);
+  // And the next scan runs as if nothing had happened.
+  EXPECT_EQ(testing::SeenInPlace(*file, 4096, 1).first, InPlace::kScanned);
+#endif
 }
 
 TEST(FileSystem, AnOpenThatFailsNamesTheFileAndTheCause) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ansi_console.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -370,7 +372,7 @@ std::string RenderBulletin(const Report& report) {
   return w.Take();
 }
 
-nlohmann::json ReportJson(const Report& report) {
+std::string ReportJson(const Report& report) {
   using nlohmann::json;
   auto utf8 = [](const std::string& cp437) { return Cp437ToUtf8(cp437); };
   auto game = [&](const std::string& cp437) {
@@ -450,7 +452,7 @@ nlohmann::json ReportJson(const Report& report) {
     entry["credits"] = c.credits;
     out["completions"].push_back(entry);
   }
-  return out;
+  return out.dump(2) + "\n";
 }
 
 }  // namespace corvane

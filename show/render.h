@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "show/report.h"
 
 namespace corvane {
@@ -28,9 +26,10 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 // with who was paid. It names no personal mission's recipient.
 std::string RenderBulletin(const Report& report);
 
-// The whole report, texts in UTF-8: each game text once as it stands
-// ("coded") and once without colour codes ("text").
-nlohmann::json ReportJson(const Report& report);
+// The whole report as JSON, indented by two and ended by LF; texts in UTF-8:
+// each game text once as it stands ("coded") and once without colour codes
+// ("text").
+std::string ReportJson(const Report& report);
 
 }  // namespace corvane
 

@@ -134,7 +134,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
       if (twdata != nullptr) {
         const int fighters = ReadSectorFighters(*twdata, s);
         entry.target = fighters == 0 ? "no fighters left" : std::to_string(fighters) + " fighters";
-        if (BlockOfSubType(record.missionSubType) == HostBlock::kPlanet &&
+        if (KindOf(record).block == HostBlock::kPlanet &&
             ReadPlanetSector(*twdata) == s) {
           entry.target += ", the planet " + ReadPlanetName(*twdata);
         }

@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ansi_console.h"
 #include "platform/error.h"
 #include "testing/test_support.h"
@@ -324,7 +326,7 @@ TEST_F(ShowTest, EveryWarning) {
 
 TEST_F(ShowTest, JsonParsedBack) {
   MakeGame();
-  const nlohmann::json json = nlohmann::json::parse(ReportJson(Build()).dump());
+  const nlohmann::json json = nlohmann::json::parse(ReportJson(Build()));
   EXPECT_EQ(json["today"], "2026-12-12");
   EXPECT_EQ(json["parameters"]["creationPercentage"], 25);
   ASSERT_EQ(json["missions"].size(), 4u);
@@ -526,7 +528,7 @@ TEST_F(ShowTest, AMissionEndedByAnothersKillIsListedUnpaid) {
   const std::string bulletin = RenderBulletin(report);
   EXPECT_EQ(bulletin.find("Vuji"), std::string::npos) << bulletin;
   EXPECT_EQ(bulletin.find("Axia"), std::string::npos) << bulletin;
-  const nlohmann::json json = ReportJson(report);
+  const nlohmann::json json = nlohmann::json::parse(ReportJson(report));
   EXPECT_EQ(json["completions"][0]["ended"], false);
   EXPECT_EQ(json["completions"][1]["ended"], true);
   EXPECT_EQ(json["completions"][1]["destroyedBy"], "Käl");

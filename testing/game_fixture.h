@@ -27,6 +27,22 @@ struct Message {
 };
 std::ostream& operator<<(std::ostream& out, const Message& m);
 
+// Keeps a run's events, in order.
+class RecordingRunEvents : public RunEventSink {
+ public:
+  void Add(const RunEvent& event) override { events_.push_back(event); }
+  const std::vector<RunEvent>& events() const { return events_; }
+  // Their lines, as the log shows them.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> lines;
+    for (const RunEvent& event : events_) lines.push_back(event.line);
+    return lines;
+  }
+
+ private:
+  std::vector<RunEvent> events_;
+};
+
 // A mission of 5 days, 250 experience, 40 alignment and 55000 credits.
 MissionRecord FiveDayMission(uint8_t type, uint8_t subtype, uint8_t recipient,
                              const Target& target, int32_t start_day);
@@ -79,7 +95,7 @@ class GameFixture : public ::testing::Test {
   VirtualScreen screen;
   FixedClock clock;
   ScriptedRandom random;
-  RecordingEvents events;
+  RecordingRunEvents events;
   GeneratorPlatform platform{*files, screen, clock, random, events};
   std::unique_ptr<GeneratorRun> run;
 

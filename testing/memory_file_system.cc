@@ -39,11 +39,11 @@ class MemoryFile : public File {
     std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   }
 
-  InPlace ScanInPlace(uint64_t offset, size_t size,
-                      const std::function<void(std::string_view)>& scan) override {
+  InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
     const std::vector<uint8_t>& bytes = Open("read").bytes;
     if (offset > bytes.size() || size > bytes.size() - offset) return InPlace::kShrank;
-    scan(std::string_view(reinterpret_cast<const char*>(bytes.data()) + offset, size));
+    ScanForAnchors(std::string_view(reinterpret_cast<const char*>(bytes.data()) + offset, size),
+                   scan);
     return InPlace::kScanned;
   }
 

@@ -82,12 +82,9 @@ TEST(MemoryFileSystem, ScanInPlaceGivesTheFilesBytes) {
   MemoryFileSystem fs;
   fs.SetFile("A", Bytes{1, 2, 3, 4, 5});
   auto file = fs.OpenForReading("a");
-  std::string seen;
-  EXPECT_EQ(file->ScanInPlace(1, 3, [&](std::string_view b) { seen = b; }), InPlace::kScanned);
-  EXPECT_EQ(seen, std::string("\2\3\4"));
-  EXPECT_EQ(file->ScanInPlace(5, 0, [&](std::string_view b) { seen = b; }), InPlace::kScanned);
-  EXPECT_EQ(seen, "");
-  EXPECT_EQ(file->ScanInPlace(3, 3, [](std::string_view) { ADD_FAILURE(); }), InPlace::kShrank);
+  EXPECT_EQ(testing::SeenInPlace(*file, 1, 3), std::pair(InPlace::kScanned, std::string("\2\3\4")));
+  EXPECT_EQ(testing::SeenInPlace(*file, 5, 0), std::pair(InPlace::kScanned, std::string()));
+  EXPECT_EQ(testing::SeenInPlace(*file, 3, 3), std::pair(InPlace::kShrank, std::string("(none)")));
 }
 
 TEST(MemoryFileSystem, AnOpenFileOutlivesItsName) {

@@ -250,6 +250,23 @@ std::string Hex(const Bytes& bytes) {
   return out;
 }
 
+std::pair<InPlace, std::string> SeenInPlace(File& file, uint64_t offset, size_t size) {
+  // A pattern that takes no place: the scan copies the whole range as its
+  // head.
+  AnchorPattern pattern;
+  pattern.anchor = "\r\n";
+  AnchorPlace place;
+  char copy;
+  std::string seen(size, '\0');
+  AnchorScan scan;
+  scan.pattern = &pattern;
+  scan.places = std::span(&place, 1);
+  scan.copies = std::span(&copy, 1);
+  scan.head = std::span(seen);
+  const InPlace result = file.ScanInPlace(offset, size, scan);
+  return {result, scan.done ? seen : "(none)"};
+}
+
 std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves) {
   std::vector<std::string> refused;
   for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;

@@ -316,6 +316,11 @@ class FaultyFileSystem : public FileSystem {
 // Bytes as a readable hex dump, for failure messages.
 std::string Hex(const Bytes& bytes);
 
+// What File::ScanInPlace of the bytes [offset, offset + size) returns, and
+// the bytes its scan went through, or "(none)" when no scan went through
+// them.
+std::pair<InPlace, std::string> SeenInPlace(File& file, uint64_t offset, size_t size);
+
 // The escape sequences in `bytes` that a classic BBS terminal does not know,
 // in order, each as printable text: every ESC must start ESC[ n m with one
 // parameter n of 0, 1, 5, 30 to 37 or 40 to 47, or with `moves`, a cursor

@@ -9,5 +9,6 @@
 int main(int argc, char** argv) {
   corvane::testing::FixedClock clock;
   corvane::testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
-  return corvane::MissionsProgram(argc, argv, clock, random);
+  corvane::MissionsProgramPlatform platform{clock, random};
+  return corvane::MissionsProgram(argc, argv, platform);
 }

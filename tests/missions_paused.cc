@@ -44,5 +44,6 @@ std::unique_ptr<corvane::FileSystem> OpenPausing(const std::string& directory) {
 int main(int argc, char** argv) {
   std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
   std::unique_ptr<corvane::Random> random = corvane::NewMixedRandom();
-  return corvane::MissionsProgram(argc, argv, *clock, *random, OpenPausing);
+  corvane::MissionsProgramPlatform platform{*clock, *random, OpenPausing};
+  return corvane::MissionsProgram(argc, argv, platform);
 }
