@@ -9,6 +9,7 @@
 
 #include "common/announcements.h"
 #include "common/coding.h"
+#include "common/mission_history.h"
 #include "common/mission_lock.h"
 #include "common/startup.h"
 #include "common/subspace.h"
@@ -167,7 +168,8 @@ Reader StepsOf(const Reader::Source& source, const Layout& whole) {
 constexpr unsigned Bit(ChangeStep::Kind kind) { return 1u << kind; }
 
 // The files a run changes, and what it does to each. MISSIONS.BAK is only
-// ever the new name of a damaged MISSIONS.DAT.
+// ever the new name of a damaged MISSIONS.DAT. The mission history is only
+// created and added to at its end.
 struct FileRule {
   const char* name;
   unsigned kinds;
@@ -185,6 +187,7 @@ constexpr FileRule kFileRules[] = {
     {kMissionsBackupName, 0, 1},
     {kMessagesFileName, kAppendedFile, message_field::kSize},
     {kAnnouncementFileName, kAppendedFile, 1},
+    {kHistoryFileName, Bit(ChangeStep::kAppendAtEnd) | Bit(ChangeStep::kCreate), 1},
 };
 
 const FileRule* RuleFor(std::string_view name) {

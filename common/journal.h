@@ -46,9 +46,10 @@ std::optional<std::vector<ChangeStep>> DecodeJournal(std::span<const uint8_t> by
 
 // Why no run of ours makes `step`, or "" when one can: a step names one of
 // the game's files (TWDATA.DAT, FERRENGI.DAT, ALIENS.DAT, TWSMF.DAT,
-// TWOPENG.DAT) or MISSIONS.DAT, without regard to letter case, and does to
-// it only what a run does to that file; the one rename is MISSIONS.DAT to
-// MISSIONS.BAK, the one deletion an empty MISSIONS.DAT.
+// TWOPENG.DAT), MISSIONS.DAT or the mission history MISSIONS.HST, without
+// regard to letter case, and does to it only what a run does to that file;
+// the one rename is MISSIONS.DAT to MISSIONS.BAK, the one deletion an empty
+// MISSIONS.DAT.
 std::string StepProblem(const ChangeStep& step);
 
 // How a commit ended. Not applied: nothing was changed, because the game

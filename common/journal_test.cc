@@ -140,6 +140,8 @@ TEST_F(JournalTest, EachStepIsDoneOnlyWhereItIsStillToBeDone) {
        AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abGGabcd", false},
       {"at the end of a file the game trimmed", "01234", AtEnd("TWSMF.DAT", 10, "abcd"),
        "01234abcd", false},
+      {"the history's lines cut short", "h\r\nl1\r", AtEnd("MISSIONS.HST", 3, "l1\r\n"),
+       "h\r\nl1\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +176,8 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
       {"a rename of the mission file elsewhere",
        {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "../MISSIONS.BAK")}, "would rename"},
       {"the game's data deleted", {DirectoryStep(ChangeStep::kRemove, "TWDATA.DAT")}, "which no run does"},
+      {"the history rewritten", {Change("Missions.Hst", 0, "0", "1")}, "which no run does"},
+      {"the history deleted", {DirectoryStep(ChangeStep::kRemove, "Missions.Hst")}, "which no run does"},
       {"a change at 1 TiB", {Change("TWDATA.DAT", uint64_t{1} << 40, "0", "1")}, "bytes long"},
       {"a change past the end", {Change("TWDATA.DAT", 8, "89x", "abc")}, "bytes long"},
       {"a change after a valid one",

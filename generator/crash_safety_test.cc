@@ -4,6 +4,7 @@
 // the bytes the whole run leaves, never anything between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -134,51 +135,65 @@ TEST_F(CrashSafetyTest, TheBusyRunSettlesEveryKindAndCreates) {
   EXPECT_GT(Messages().size(), 14u);
   EXPECT_FALSE(dir.Exists(kJournalFileName));
   EXPECT_EQ(notes_, std::vector<std::string>{});
-  // Nothing but the game's files and the lock's is left behind.
-  EXPECT_EQ(dir.Names().size(), before_.size() + 1);
+  // The header and a line for each of the six events.
+  const std::string history = dir.ReadText("Missions.Hst");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 7) << history;
+  // Nothing but the game's files, the lock's and the history is left behind.
+  EXPECT_EQ(dir.Names().size(), before_.size() + 2);
 }
 
+// Without a history, and with one whose last line was cut short: either
+// way it ends as the whole run leaves it, its lines there once, or as it was.
 TEST_F(CrashSafetyTest, StoppedAtEveryWriteTheNextStartLeavesBeforeOrAfter) {
-  const int writes = Uninterrupted();
-  ASSERT_GT(writes, 10);
-  enum Way { kStop, kFullDisk, kFlushFails };
-  for (Way way : {kStop, kFullDisk, kFlushFails}) {
-    int as_before = 0, as_after = 0;
-    for (int k = 1;; ++k) {
-      SCOPED_TRACE("way " + std::to_string(way) + ", write or flush " + std::to_string(k));
+  for (const char* history : {"", "time,slot\r\n2026-12-11 04:10:00,1,crea"}) {
+    SCOPED_TRACE(*history == 0 ? "no history" : "a history cut short");
+    if (*history != 0) {
       Restore(before_);
-      notes_.clear();
-      testing::FaultyFileSystem faulty(*files);
-      if (way == kStop) faulty.StopAtWrite(k);
-      if (way == kFullDisk) faulty.FailAtWrite(k);
-      if (way == kFlushFails) faulty.FailAtFlush(k);
-      const std::string ended = Run(faulty);
-      if (!faulty.fired()) {
-        EXPECT_EQ(ended, "");
-        EXPECT_GT(k, 1);
-        break;
-      }
-      if (way != kStop) {
-        // The message names the file and the cause.
-        EXPECT_NE(ended.find(": cannot"), std::string::npos) << ended;
-        EXPECT_NE(ended.find("(injected)"), std::string::npos) << ended;
-      }
-      NextStart();
-      const Files now = Snapshot();
-      EXPECT_TRUE(now == before_ || now == after_);
-      as_before += now == before_;
-      as_after += now == after_;
-      for (const std::string& note : notes_) {
-        EXPECT_EQ(note.find("left alone"), std::string::npos) << note;
-        EXPECT_EQ(note.find("not appended"), std::string::npos) << note;
-      }
+      dir.Write("Missions.Hst", std::string(history));
+      before_ = Snapshot();
     }
-    // A failed flush may come after the journal is whole: then the next start
-    // finishes the run.
-    if (way != kFlushFails) {
-      EXPECT_GT(as_before, 0);
+    const int writes = Uninterrupted();
+    ASSERT_GT(writes, 10);
+    ASSERT_NE(after_["Missions.Hst"], before_["Missions.Hst"]);
+    enum Way { kStop, kFullDisk, kFlushFails };
+    for (Way way : {kStop, kFullDisk, kFlushFails}) {
+      int as_before = 0, as_after = 0;
+      for (int k = 1;; ++k) {
+        SCOPED_TRACE("way " + std::to_string(way) + ", write or flush " + std::to_string(k));
+        Restore(before_);
+        notes_.clear();
+        testing::FaultyFileSystem faulty(*files);
+        if (way == kStop) faulty.StopAtWrite(k);
+        if (way == kFullDisk) faulty.FailAtWrite(k);
+        if (way == kFlushFails) faulty.FailAtFlush(k);
+        const std::string ended = Run(faulty);
+        if (!faulty.fired()) {
+          EXPECT_EQ(ended, "");
+          EXPECT_GT(k, 1);
+          break;
+        }
+        if (way != kStop) {
+          // The message names the file and the cause.
+          EXPECT_NE(ended.find(": cannot"), std::string::npos) << ended;
+          EXPECT_NE(ended.find("(injected)"), std::string::npos) << ended;
+        }
+        NextStart();
+        const Files now = Snapshot();
+        EXPECT_TRUE(now == before_ || now == after_);
+        as_before += now == before_;
+        as_after += now == after_;
+        for (const std::string& note : notes_) {
+          EXPECT_EQ(note.find("left alone"), std::string::npos) << note;
+          EXPECT_EQ(note.find("not appended"), std::string::npos) << note;
+        }
+      }
+      // A failed flush may come after the journal is whole: then the next
+      // start finishes the run.
+      if (way != kFlushFails) {
+        EXPECT_GT(as_before, 0);
+      }
+      EXPECT_GT(as_after, 0);
     }
-    EXPECT_GT(as_after, 0);
   }
 }
 
