@@ -100,6 +100,10 @@ class FileSystem {
   // every match) when several do.
   virtual std::string Find(std::string_view name) = 0;
 
+  // The opens below reach the matching entry itself, never through a
+  // symbolic link, and open only a regular file (hard links are fine): Error
+  // (kUnsafe), naming the file and what it is, for anything else.
+
   // Opens the matching file for reading and writing, or creates it empty
   // under `name` exactly as given when none matches.
   virtual std::unique_ptr<File> OpenOrCreate(std::string_view name) = 0;

@@ -22,6 +22,16 @@ namespace {
 
 std::string Cause() { return std::strerror(errno); }
 
+// What an entry of this mode is, said of one that is no regular file.
+std::string NotPlain(mode_t mode) {
+  const char* what = S_ISDIR(mode)                    ? "a directory"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "something else";
+  return std::string("it is ") + what + ", not a regular file";
+}
+
 // A mapping's pages beyond the end of a file that was shortened under it
 // raise SIGBUS when touched. While a thread scans a mapping, the signal
 // returns it to where the scan began; any other SIGBUS goes to the handler
@@ -251,7 +261,7 @@ class DirectoryFileSystem : public FileSystem {
       std::string found = Find(name);
       if (found.empty()) found = std::string(name);
       const std::string path = Path(found);
-      const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, "lock");
+      const int fd = OpenRegular(path, O_RDWR | O_CREAT, "lock");
       // flock locks belong to the open file description, so a second lock of
       // this process is refused like another process's.
       int result;
@@ -278,7 +288,7 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
     }
     const std::string path = Path(found);
-    const int fd = OpenRegular(path, O_RDWR | O_NOFOLLOW, "open");
+    const int fd = OpenRegular(path, O_RDWR, "open");
     struct stat st;
     if (::fstat(fd, &st) != 0) {
       const std::string cause = Cause();
@@ -295,7 +305,7 @@ class DirectoryFileSystem : public FileSystem {
 
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
-    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, "create");
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create");
     return std::make_unique<PosixFile>(fd, std::string(name), path, true);
   }
 
@@ -317,38 +327,38 @@ class DirectoryFileSystem : public FileSystem {
     return directory_ == "." ? name : directory_ + "/" + name;
   }
 
-  // Opens a regular file only: a device, a directory or a FIFO in the game
-  // directory is refused (O_NONBLOCK keeps a FIFO from blocking the open).
+  // Opens a regular file only, reached directly: a symbolic link, a device, a
+  // directory or a FIFO in the game directory is refused.
   std::unique_ptr<File> Open(const std::string& name, int flags) {
     const std::string path = Path(name);
     const int fd = OpenRegular(path, flags, "open");
     return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
   }
 
-  // The descriptor of the regular file at `path`; Error saying it cannot
-  // `action` it otherwise. With O_NOFOLLOW a symbolic link is refused as
-  // unsafe.
+  // The descriptor of the regular file at `path`, never reached through a
+  // symbolic link; Error saying it cannot `action` it otherwise (kUnsafe for
+  // an entry that is no plain file). O_NONBLOCK keeps a FIFO from blocking
+  // the open.
   static int OpenRegular(const std::string& path, int flags, const char* action) {
     const std::string cannot = path + ": cannot " + action + ": ";
-    // Where a link is refused, so is any entry that is not a plain file.
-    const ErrorKind not_plain = (flags & O_NOFOLLOW) != 0 ? ErrorKind::kUnsafe : ErrorKind::kIo;
     int fd;
     do {
-      fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+      fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
-        throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
-      }
-      if (errno == EISDIR) throw Error(not_plain, cannot + "not a regular file");
+      if (errno == ELOOP) throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
+      if (errno == EISDIR) throw Error(ErrorKind::kUnsafe, cannot + NotPlain(S_IFDIR));
       throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo, cannot + Cause());
     }
     struct stat st;
-    const bool stat_ok = ::fstat(fd, &st) == 0;
-    if (!stat_ok || !S_ISREG(st.st_mode)) {
-      const std::string cause = stat_ok ? "not a regular file" : Cause();
+    if (::fstat(fd, &st) != 0) {
+      const std::string cause = Cause();
       ::close(fd);
-      throw Error(stat_ok ? not_plain : ErrorKind::kIo, cannot + cause);
+      throw Error(ErrorKind::kIo, cannot + cause);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw Error(ErrorKind::kUnsafe, cannot + NotPlain(st.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <system_error>
@@ -11,6 +12,10 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -137,20 +142,6 @@ TEST(FileSystem, ScanInPlaceSeesTheBytesWhereTheyStand) {
   EXPECT_EQ(file->Size(), 100u);
 }
 
-TEST(FileSystem, AnOpenThatFailsNamesTheFileAndTheCause) {
-  testing::TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/ALIENS.DAT");
-  auto fs = NewDirectoryFileSystem(dir.path());
-  try {
-    fs->OpenOrCreate("Aliens.Dat");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kIo);
-    const std::string message = e.what();
-    EXPECT_NE(message.find("ALIENS.DAT: cannot open: not a regular file"), std::string::npos) << message;
-  }
-}
-
 TEST(FileSystem, ReadingOnlyCreatesNothingAndRefusesWrites) {
   testing::TempDir dir;
   auto fs = NewDirectoryFileSystem(dir.path());
@@ -165,24 +156,90 @@ TEST(FileSystem, ReadingOnlyCreatesNothingAndRefusesWrites) {
   EXPECT_THROW(file->Write(0, byte), Error);
 }
 
-TEST(FileSystem, RefusesWhatIsNotARegularFile) {
-  testing::TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/TWSMF.DAT");
-  std::vector<const char*> names = {"TWSMF.DAT"};
-  // A device, where the system has links to one (Windows has none to make).
-  std::error_code no_link;
-  std::filesystem::create_symlink("/dev/zero", dir.path() + "/TWOPENG.DAT", no_link);
-  if (!no_link) names.push_back("TWOPENG.DAT");
-  auto fs = NewDirectoryFileSystem(dir.path());
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    try {
-      fs->OpenForReading(name);
-      ADD_FAILURE() << "opened";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+// Whoever can write the game directory can put anything at a game file's
+// name: every open refuses what is not a regular file reached directly, names
+// it, and writes nothing anywhere. A hard link is a file like any other.
+TEST(FileSystem, EveryOpenRefusesWhatIsNotARegularFileReachedDirectly) {
+  testing::TempDir dir, outside;
+  outside.Write("victim", "outside");
+  dir.Write("inside", "inside");
+  const struct {
+    const char* name;
+    std::function<std::error_code()> lay_out;  // at dir/TWSMF.DAT
+    const char* what;                           // "" for a file that opens
+  } cases[] = {
+      {"a symbolic link to a file outside",
+       [&] {
+         std::error_code e;
+         std::filesystem::create_symlink(outside.path() + "/victim", dir.path() + "/TWSMF.DAT", e);
+         return e;
+       },
+       "it is a symbolic link"},
+      {"a symbolic link inside",
+       [&] {
+         std::error_code e;
+         std::filesystem::create_symlink("inside", dir.path() + "/TWSMF.DAT", e);
+         return e;
+       },
+       "it is a symbolic link"},
+      {"a dangling symbolic link",
+       [&] {
+         std::error_code e;
+         std::filesystem::create_symlink(outside.path() + "/new", dir.path() + "/TWSMF.DAT", e);
+         return e;
+       },
+       "it is a symbolic link"},
+      {"a directory",
+       [&] {
+         std::error_code e;
+         std::filesystem::create_directory(dir.path() + "/TWSMF.DAT", e);
+         return e;
+       },
+       "it is a directory, not a regular file"},
+#ifndef _WIN32
+      {"a FIFO",
+       [&] {
+         return std::error_code(::mkfifo((dir.path() + "/TWSMF.DAT").c_str(), 0600) == 0 ? 0 : errno,
+                                std::generic_category());
+       },
+       "it is a FIFO, not a regular file"},
+#endif
+      {"a hard link",
+       [&] {
+         std::error_code e;
+         std::filesystem::create_hard_link(outside.path() + "/victim", dir.path() + "/TWSMF.DAT", e);
+         return e;
+       },
+       ""},
+  };
+  std::unique_ptr<FileSystem> fs;
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<File>()>>> opens = {
+      {"OpenOrCreate", [&] { return fs->OpenOrCreate("TWSMF.Dat"); }},
+      {"OpenExisting", [&] { return fs->OpenExisting("twsmf.dat"); }},
+      {"OpenForReading", [&] { return fs->OpenForReading("TWSMF.DAT"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (const std::error_code e = c.lay_out()) {
+      std::cout << "skipped, " << c.name << ": " << e.message() << "\n";
+      continue;
     }
+    fs = NewDirectoryFileSystem(dir.path());
+    for (const auto& [open, call] : opens) {
+      SCOPED_TRACE(open);
+      try {
+        std::unique_ptr<File> file = call();
+        EXPECT_EQ(c.what, std::string()) << "opened";
+        EXPECT_EQ(file->Size(), 7u);
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kUnsafe);
+        EXPECT_EQ(std::string(e.what()), dir.path() + "/TWSMF.DAT: cannot open: " + c.what);
+      }
+    }
+    EXPECT_EQ(outside.Names(), std::vector<std::string>{"victim"});
+    EXPECT_EQ(outside.ReadText("victim"), "outside");
+    EXPECT_EQ(dir.ReadText("inside"), "inside");
+    std::filesystem::remove(dir.path() + "/TWSMF.DAT");
   }
 }
 

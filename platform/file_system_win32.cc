@@ -148,10 +148,9 @@ HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD disposition,
 // Why the entry open as `handle` is not a plain file of its own, or nullptr.
 const char* NotPlain(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return "not a regular file";
-  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) return "it is a device, not a regular file";
+  if (!GetFileInformationByHandle(handle, &info)) return "not a regular file";
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory, not a regular file";
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a symbolic link";
   return nullptr;
 }
@@ -298,28 +297,12 @@ class DirectoryFileSystem : public FileSystem {
     return found;
   }
 
-  // Opens a regular file only: a directory or a device is refused. Others
-  // may read, write, rename and delete the file while it is open, as the
-  // game and its other programs do.
+  // Opens a regular file only, reached directly: a link (a reparse point), a
+  // directory or a device is refused. Others may read, write, rename and
+  // delete the file while it is open, as the game and its other programs do.
   std::unique_ptr<File> Open(const std::string& name, DWORD access, DWORD disposition) {
     const std::string path = Path(name);
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
-    }
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD code = GetLastError();
-      throw Error(IsNotFound(code) ? ErrorKind::kNotFound : ErrorKind::kIo,
-                  path + ": cannot open: " + Cause(code));
-    }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-      CloseHandle(handle);
-      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
-    }
+    const HANDLE handle = OpenPlain(path, access, disposition, "open");
     return std::make_unique<Win32File>(handle, name, path, (access & GENERIC_WRITE) != 0);
   }
 
@@ -330,7 +313,8 @@ class DirectoryFileSystem : public FileSystem {
     // A directory cannot be opened as a file at all: say what it is.
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      throw Error(ErrorKind::kUnsafe, path + ": cannot " + action + ": not a regular file");
+      throw Error(ErrorKind::kUnsafe,
+                  path + ": cannot " + action + ": it is a directory, not a regular file");
     }
     const HANDLE handle = OpenEntry(Wide(path), access, disposition, share);
     if (handle == INVALID_HANDLE_VALUE) {

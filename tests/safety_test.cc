@@ -2,12 +2,15 @@
 // lock and journal, a file-size limit during a message append.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -187,6 +190,106 @@ TEST(Safety, AMessageTheGameAddsDuringARunIsKept) {
   ASSERT_EQ(now.size(), 5 * kMessage);
   EXPECT_EQ(Bytes(now.begin(), now.begin() + 2 * kMessage), messages);
   EXPECT_EQ(now[2 * kMessage + 1], '~');  // the first of the run's three
+}
+
+// Every file of the directory but what the test and the lock leave there.
+std::map<std::string, Bytes> GameFilesIn(const testing::TempDir& dir) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : dir.Names()) {
+    const std::filesystem::path path = dir.path() + "/" + name;
+    if (name == "run.out" || name == "run.err" || name == kLockFileName) continue;
+    files[name] = std::filesystem::is_regular_file(std::filesystem::symlink_status(path))
+                      ? dir.Read(name)
+                      : Bytes{'?'};
+  }
+  return files;
+}
+
+// Whoever can write the game directory can put anything at a file's name:
+// each program refuses what is not a regular file reached directly, names
+// it, and changes nothing, inside the directory or out. A hard link is a
+// file like any other.
+TEST(Safety, EachProgramRefusesWhatIsNotARegularFileAtAGameFilesName) {
+  const struct {
+    const char* name;
+    std::function<int(const std::string& at, const std::string& outside)> lay_out;
+    const char* what;  // "" for a file that works
+  } kinds[] = {
+      {"a symbolic link to outside",
+       [](const std::string& at, const std::string& outside) {
+         return ::symlink(outside.c_str(), at.c_str());
+       },
+       "it is a symbolic link"},
+      {"a symbolic link inside",
+       [](const std::string& at, const std::string&) { return ::symlink("inside", at.c_str()); },
+       "it is a symbolic link"},
+      {"a dangling symbolic link",
+       [](const std::string& at, const std::string& outside) {
+         return ::symlink((outside + ".new").c_str(), at.c_str());
+       },
+       "it is a symbolic link"},
+      {"a directory", [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0755); },
+       "it is a directory, not a regular file"},
+      {"a FIFO", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); },
+       "it is a FIFO, not a regular file"},
+      {"a hard link",
+       [](const std::string& at, const std::string& outside) {
+         return ::link(outside.c_str(), at.c_str());
+       },
+       ""},
+  };
+  const struct {
+    const char* name;
+    const char* command;
+  } programs[] = {{"missions", MISSIONS_PROGRAM " FORCE"},
+                  {"Pellork", PELLORK_PROGRAM},
+                  {"corvane-show", SHOW_PROGRAM}};
+  for (const char* file : {"TWDATA.DAT", "MISSIONS.DAT", "TWSMF.DAT", "TWOPENG.DAT"}) {
+    for (const auto& kind : kinds) {
+      for (const auto& program : programs) {
+        // The editor never opens the announcements.
+        if (std::string(file) == "TWOPENG.DAT" && std::string(program.name) == "Pellork") continue;
+        SCOPED_TRACE(std::string(file) + " as " + kind.name + ", " + program.name);
+        testing::TempDir dir, outside;
+        LayOutGame(dir, 1);
+        // Slot 2 a Ferrengi mission in its time: the run searches the
+        // announcements for its pilot.
+        MissionRecord searching = BlankMissionRecord(kGeneratorBlankExperience);
+        searching.missionType = kSearchAndDestroy;
+        searching.missionSubType = kFerrengi;
+        searching.missionLength = 5;
+        searching.recipient = 2;
+        searching.target = NameTarget("Axia Najapi");
+        searching.startDay = DayNumber(DateText(NewSystemClock()->Now()));
+        Bytes missions = dir.Read("MISSIONS.DAT");
+        const RecordBytes record = EncodeMissionRecord(searching);
+        std::copy(record.begin(), record.end(), missions.begin() + kRecordSize);
+        dir.Write("MISSIONS.DAT", missions);
+        dir.Write("TWOPENG.DAT", std::string("~2Kel ~5bought a planet\r\n"));
+        // What stands at the name leads to a copy of the file, outside and
+        // inside.
+        const Bytes bytes = dir.Read(file);
+        outside.Write("victim", bytes);
+        dir.Write("inside", bytes);
+        dir.Remove(file);
+        ASSERT_EQ(kind.lay_out(dir.path() + "/" + file, outside.path() + "/victim"), 0);
+        const auto before = GameFilesIn(dir);
+
+        const int status = Status(std::system(In(dir, program.command).c_str()));
+        const std::string err = dir.ReadText("run.err");
+        if (*kind.what == '\0') {
+          EXPECT_EQ(status, 0) << err;
+          continue;
+        }
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_NE(err.find(std::string(file) + ": cannot open: " + kind.what), std::string::npos)
+            << err;
+        EXPECT_EQ(GameFilesIn(dir), before);
+        EXPECT_EQ(outside.Names(), std::vector<std::string>{"victim"});
+        EXPECT_EQ(outside.Read("victim"), bytes);
+      }
+    }
+  }
 }
 
 TEST(Safety, AKilledProcessesLockIsReleased) {
