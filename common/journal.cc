@@ -627,6 +627,12 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
     }
   }
   const Bytes bytes = EncodeJournal(steps);
+  // A file the run creates may have been created by the game meanwhile,
+  // under a name in another letter case: look again before creating it.
+  if (std::any_of(steps.begin(), steps.end(),
+                  [](const ChangeStep& step) { return step.kind == ChangeStep::kCreate; })) {
+    files.Relist();
+  }
   Applier applier(files, report);
   Preflight(files, applier, steps, bytes.size());
 

@@ -58,7 +58,9 @@ ChangeStep DirectoryStep(ChangeStep::Kind kind, std::string name, std::string to
 
 class JournalTest : public ::testing::Test {
  protected:
+  // A start lists the directory afresh, as a program does.
   void Finish() {
+    files_->Relist();
     FinishJournal(*files_, [this](const std::string& line) { notes_.push_back(line); });
   }
   std::string Notes() const {
@@ -281,6 +283,7 @@ TEST_F(JournalTest, ACommitStoppedAnywhereIsFinishedOrNeverHappened) {
     dir_.Write("MISSIONS.DAT", std::string("short"));
     dir_.Write("TWSMF.DAT", Bytes(2 * message_field::kSize, 'm'));
     dir_.Write("TWDATA.DAT", std::string("player block"));
+    files_->Relist();
   };
   const auto change = [](FileSystem& files) {
     files.OpenExisting("TWDATA.DAT")->Write(0, Text("PLAYER"));
@@ -301,6 +304,7 @@ TEST_F(JournalTest, ACommitStoppedAnywhereIsFinishedOrNeverHappened) {
     lay_out();
     testing::FaultyFileSystem faulty(*files_);
     faulty.StopAtWrite(k);
+    files_->Relist();
     auto view = NewCopyOnWriteFileSystem(faulty);
     change(*view);
     EXPECT_EQ(Snapshot(), before) << "the view wrote into the directory";
@@ -329,6 +333,7 @@ TEST_F(JournalTest, ACommitStoppedAnywhereIsFinishedOrNeverHappened) {
 TEST_F(JournalTest, AViewThatChangedNothingWritesNoJournal) {
   dir_.Write("TWDATA.DAT", std::string("same"));
   testing::FaultyFileSystem counting(*files_);
+  files_->Relist();
   auto view = NewCopyOnWriteFileSystem(counting);
   view->OpenExisting("TWDATA.DAT")->Write(0, Text("same"));
   EXPECT_TRUE(Commit(counting, *view).applied);
@@ -360,6 +365,7 @@ TEST_F(JournalTest, TheCommitChecksWhatTheRunSawAndAppendsAfterTheGame) {
     dir_.Write("FERRENGI.DAT", std::string("ferrengi"));
     dir_.Write("TWSMF.DAT", Bytes(message_field::kSize, 'm'));
     dir_.Write("TWOPENG.DAT", std::string("line\r\n"));
+    files_->Relist();
     auto view = NewCopyOnWriteFileSystem(*files_);
     {
       auto twdata = view->OpenExisting("TWDATA.DAT");
@@ -419,6 +425,7 @@ TEST_F(JournalTest, AGameWriteBetweenTheCheckAndTheChangeUndoesTheCommit) {
       return std::make_unique<Playing>(std::move(file), ForwardingFileSystem::OpenExisting(name));
     }
   } files(*files_);
+  files_->Relist();
   auto view = NewCopyOnWriteFileSystem(files);
   view->OpenExisting("TWDATA.DAT")->Write(1, Text("a"));
   view->OpenExisting("TWDATA.DAT")->Write(8, Text("b"));
@@ -470,6 +477,7 @@ TEST_F(JournalTest, ACommitThatCannotBeMadeWholeChangesNothing) {
     dir_.Write("TWSMF.DAT", Bytes(2 * message_field::kSize, 'm'));
     dir_.Write("MISSIONS.DAT", std::string("short"));
     Refusing files(*files_, c.read_only, c.space);
+    files_->Relist();
     auto view = NewCopyOnWriteFileSystem(files);
     view->OpenExisting("TWDATA.DAT")->Write(1, Text("a"));
     view->OpenExisting("TWSMF.DAT")->Append(Bytes(258, 'r'));

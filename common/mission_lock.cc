@@ -28,6 +28,8 @@ std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, C
   });
   if (!wait.lock) return nullptr;
   if (wait.waitedSeconds > 0) {
+    // The other run may have created, deleted or renamed files meanwhile.
+    files.Relist();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", wait.waitedSeconds);
     report(std::string(kLockFileName) + ": another run held the mission file; got it after " +

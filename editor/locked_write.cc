@@ -7,6 +7,8 @@ namespace corvane {
 bool WriteRecordIfUnchanged(EditorRun& run, int n, const RecordBytes& shown,
                             const RecordBytes& wanted) {
   Console& console = run.platform.console;
+  // A run of missions may have made files anew since the editor looked.
+  run.platform.files.Relist();
   const std::unique_ptr<FileLock> lock =
       TakeMissionFile(run.platform.files, console, run.platform.clock, run.report);
   const char* refusal = nullptr;

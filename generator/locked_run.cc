@@ -44,6 +44,8 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
       TakeMissionFile(platform.files, platform.console, platform.clock, report);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
   for (int attempt = 1;; ++attempt) {
+    // A run made again sees what the game created or deleted meanwhile.
+    if (attempt > 1) platform.files.Relist();
     RunOnView made(platform, options);
     const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);
     if (commit.applied) {

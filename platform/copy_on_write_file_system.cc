@@ -290,6 +290,7 @@ class View : public CopyOnWriteFileSystem {
   }
 
   void SyncDirectory() override {}
+  void Relist() override { base_.Relist(); }
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,6 +129,12 @@ class FileSystem {
   // durable on the disk.
   virtual void SyncDirectory() = 0;
 
+  // A directory's names are listed once and then kept, updated with what
+  // this file system itself creates, deletes and renames. Relist forgets
+  // them: the next name looked up lists the directory again, and then sees
+  // what others created, deleted or renamed meanwhile.
+  virtual void Relist() = 0;
+
   // Takes the exclusive lock on the matching file, creating it empty under
   // `name` when none matches; nullptr, at once, while another process (or
   // another lock of this one) holds it. Never blocks. The lock file is never
@@ -159,9 +166,27 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // there are several.
 std::string TheOneMatch(std::string_view name, std::vector<std::string> matches);
 
-// What the file systems of real directories share: the name of the one entry
-// of `directory` that matches `name` as Find says.
-std::string FindInDirectory(const std::string& directory, std::string_view name);
+// What the file systems of real directories share: the names of the
+// directory, listed once, at the first name looked up, and then kept, so
+// that a run costs one listing however many files the directory holds. The
+// program's own creations, deletions and renames update them; what others
+// do is seen once Forget is called.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(std::string directory) : directory_(std::move(directory)) {}
+
+  // The one name that matches `name`, as FileSystem::Find says.
+  std::string Find(std::string_view name);
+  void Added(const std::string& name);
+  void Removed(std::string_view name);
+  void Forget() { listed_ = false; }
+
+ private:
+  std::string directory_;
+  bool listed_ = false;
+  // The names by their letters folded to capitals.
+  std::map<std::string, std::vector<std::string>> names_;
+};
 
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);

@@ -194,11 +194,15 @@ class DirectoryFileSystem : public FileSystem {
   explicit DirectoryFileSystem(std::string directory)
       : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
+  std::string Find(std::string_view name) override { return listing_.Find(name); }
+
+  void Relist() override { listing_.Forget(); }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
-    std::string found = Find(name);
-    return Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
+    const std::string found = Find(name);
+    std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
+    if (found.empty()) listing_.Added(std::string(name));
+    return file;
   }
 
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
@@ -225,6 +229,7 @@ class DirectoryFileSystem : public FileSystem {
     if (::unlink(Path(found).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
+    listing_.Removed(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -237,6 +242,8 @@ class DirectoryFileSystem : public FileSystem {
     if (::rename(Path(source).c_str(), Path(target).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
+    listing_.Removed(source);
+    listing_.Added(target);
   }
 
   void SyncDirectory() override {
@@ -262,6 +269,7 @@ class DirectoryFileSystem : public FileSystem {
       if (found.empty()) found = std::string(name);
       const std::string path = Path(found);
       const int fd = OpenRegular(path, O_RDWR | O_CREAT, "lock");
+      listing_.Added(found);
       // flock locks belong to the open file description, so a second lock of
       // this process is refused like another process's.
       int result;
@@ -306,6 +314,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
     const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create");
+    listing_.Added(std::string(name));
     return std::make_unique<PosixFile>(fd, std::string(name), path, true);
   }
 
@@ -365,6 +374,7 @@ class DirectoryFileSystem : public FileSystem {
   }
 
   std::string directory_;
+  DirectoryListing listing_{directory_};
 };
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST(FileSystem, OpenExistingAndRemoveNeedAFile) {
   EXPECT_TRUE(dir.Names().empty());  // nothing created
   EXPECT_THROW(fs->Remove("Missions.Dat"), Error);
   dir.Write("MISSIONS.DAT", Bytes{1});
+  fs->Relist();
   fs->Remove("Missions.Dat");
   EXPECT_TRUE(dir.Names().empty());
 }
@@ -148,6 +149,7 @@ TEST(FileSystem, ReadingOnlyCreatesNothingAndRefusesWrites) {
   EXPECT_THROW(fs->OpenForReading("TWOPENG.DAT"), Error);
   EXPECT_TRUE(dir.Names().empty());
   dir.Write("twopeng.dat", "abc");
+  fs->Relist();
   std::filesystem::permissions(dir.path() + "/twopeng.dat", std::filesystem::perms::owner_read);
   auto file = fs->OpenForReading("TWOPENG.DAT");
   uint8_t byte[1];
@@ -309,6 +311,39 @@ TEST(FileSystem, FilesOfOurOwnAreNeverReachedThroughALink) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../outside-lock"));
   EXPECT_EQ(dir.Read("target.jnl"), Bytes{1});
   EXPECT_EQ(fs->CreateOwn("Missions.New")->name(), "Missions.New");
+}
+
+// The directory is listed once: what others do to it is seen after Relist,
+// what the file system itself does at once.
+TEST(FileSystem, TheDirectoryIsListedOnceAndKeptUpToDateWithItsOwnChanges) {
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", "d");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  EXPECT_EQ(fs->Find("twdata.dat"), "TWDATA.DAT");
+  // Others: a file created, one deleted.
+  dir.Write("TWOPENG.DAT", "g");
+  dir.Remove("TWDATA.DAT");
+  EXPECT_EQ(fs->Find("TWOpenG.Dat"), "");
+  EXPECT_EQ(fs->Find("TWData.Dat"), "TWDATA.DAT");
+  fs->Relist();
+  EXPECT_EQ(fs->Find("TWOpenG.Dat"), "TWOPENG.DAT");
+  EXPECT_EQ(fs->Find("TWData.Dat"), "");
+  // Its own: creations, a rename over another file, a deletion, the lock.
+  fs->OpenOrCreate("Missions.Dat");
+  fs->CreateOwn("Missions.Jnl");
+  auto lock = fs->TryLock("Missions.Lck");
+  fs->OpenOrCreate("MISSIONS.BAK");
+  fs->Rename("missions.dat", "Missions.Bak");
+  fs->Remove("TWOPENG.DAT");
+  for (const auto& [name, found] : std::vector<std::pair<const char*, const char*>>{
+           {"MISSIONS.DAT", ""},
+           {"missions.bak", "MISSIONS.BAK"},
+           {"MISSIONS.JNL", "Missions.Jnl"},
+           {"missions.lck", "Missions.Lck"},
+           {"TWOPENG.DAT", ""}}) {
+    EXPECT_EQ(fs->Find(name), found) << name;
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MISSIONS.BAK", "Missions.Jnl", "Missions.Lck"}));
 }
 
 TEST(FileSystem, NamesCompareWithoutLetterCaseOfAToZOnly) {

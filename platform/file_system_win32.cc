@@ -190,12 +190,15 @@ class DirectoryFileSystem : public FileSystem {
  public:
   explicit DirectoryFileSystem(std::string directory) : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
+  std::string Find(std::string_view name) override { return listing_.Find(name); }
+
+  void Relist() override { listing_.Forget(); }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
-    std::string found = Find(name);
-    return Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE,
-                OPEN_ALWAYS);
+    const std::string found = Find(name);
+    std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (found.empty()) listing_.Added(std::string(name));
+    return file;
   }
 
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
@@ -211,6 +214,7 @@ class DirectoryFileSystem : public FileSystem {
     if (!DeleteFileW(Wide(Path(found)).c_str())) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
+    listing_.Removed(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -221,6 +225,8 @@ class DirectoryFileSystem : public FileSystem {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
+    listing_.Removed(source);
+    listing_.Added(target);
   }
 
   // Nothing to do: Windows has no flush of a directory as such. Its file
@@ -240,6 +246,7 @@ class DirectoryFileSystem : public FileSystem {
       // neither deleted nor renamed nor replaced.
       const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock",
                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
+      listing_.Added(found);
       // Locks belong to the handle, so a second lock of this process is
       // refused like another process's.
       OVERLAPPED at = {};
@@ -269,6 +276,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
     const HANDLE handle = OpenPlain(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, "create");
+    listing_.Added(std::string(name));
     return std::make_unique<Win32File>(handle, std::string(name), path, true);
   }
 
@@ -330,6 +338,7 @@ class DirectoryFileSystem : public FileSystem {
   }
 
   std::string directory_;
+  DirectoryListing listing_{directory_};
 };
 
 }  // namespace

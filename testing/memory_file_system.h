@@ -42,6 +42,8 @@ class MemoryFileSystem : public FileSystem {
   void Remove(std::string_view name) override;
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override {}
+  // Its names are never out of date.
+  void Relist() override {}
   std::unique_ptr<FileLock> TryLock(std::string_view name) override;
   // Every file is its own, and no entry is a link.
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
