@@ -166,25 +166,34 @@ Reader StepsOf(const Reader::Source& source, const Layout& whole) {
 
 constexpr unsigned Bit(ChangeStep::Kind kind) { return 1u << kind; }
 
-// The files a run changes, and what it does to each. MISSIONS.BAK is only
-// ever the new name of a damaged MISSIONS.DAT.
+// The files a run changes, and what it does to each, one row a file: the
+// kinds of steps it may take there, how what goes at the file's end comes
+// (in whole records of a size, or in whole lines), and for a file of ours
+// that a run makes anew whole, its one length and the name the damaged one
+// is kept under. MISSIONS.BAK is only ever that new name.
 struct FileRule {
   const char* name;
   unsigned kinds;
-  uint64_t unit;  // what goes at the end comes in whole records of this size
+  uint64_t record = 0;     // appends come in whole records of this size
+  bool lines = false;      // appends come in whole lines, each ended by CR LF
+  uint64_t wholeLength = 0;
+  const char* backup = nullptr;
 };
 constexpr unsigned kPlacedFile = Bit(ChangeStep::kChange) | Bit(ChangeStep::kAppend) |
                                  Bit(ChangeStep::kCreate);
 constexpr unsigned kAppendedFile = Bit(ChangeStep::kAppend) | Bit(ChangeStep::kAppendAtEnd) |
                                    Bit(ChangeStep::kCreate);
 constexpr FileRule kFileRules[] = {
-    {kTwDataFileName, Bit(ChangeStep::kChange), 1},
-    {kFerrengiFileName, kPlacedFile, 1},
-    {kAliensFileName, kPlacedFile, 1},
-    {kMissionsFileName, kPlacedFile | Bit(ChangeStep::kRemove) | Bit(ChangeStep::kRename), 1},
-    {kMissionsBackupName, 0, 1},
-    {kMessagesFileName, kAppendedFile, message_field::kSize},
-    {kAnnouncementFileName, kAppendedFile, 1},
+    {.name = kTwDataFileName, .kinds = Bit(ChangeStep::kChange)},
+    {.name = kFerrengiFileName, .kinds = kPlacedFile},
+    {.name = kAliensFileName, .kinds = kPlacedFile},
+    {.name = kMissionsFileName,
+     .kinds = kPlacedFile | Bit(ChangeStep::kRemove) | Bit(ChangeStep::kRename),
+     .wholeLength = kMissionFileSize,
+     .backup = kMissionsBackupName},
+    {.name = kMissionsBackupName, .kinds = 0},
+    {.name = kMessagesFileName, .kinds = kAppendedFile, .record = message_field::kSize},
+    {.name = kAnnouncementFileName, .kinds = kAppendedFile, .lines = true},
 };
 
 const FileRule* RuleFor(std::string_view name) {
@@ -225,16 +234,26 @@ bool IsDirectoryStep(const ChangeStep& step) {
          step.kind == ChangeStep::kRename;
 }
 
-// The lengths of the game's files as the steps leave them, to check each
-// step's offsets against.
-class Lengths {
+// Checks the steps still to be done, in order, against the files as they
+// stand and as the steps before leave them: a change within a file's length,
+// and a file of ours made anew only as a run makes it (see FileRule).
+class StepCheck {
  public:
-  explicit Lengths(FileSystem& files) : files_(files) {}
+  explicit StepCheck(FileSystem& files) : files_(files) {}
 
-  // Why `step` does not fit the files, or "".
-  std::string Follow(const ChangeStep& step) {
-    std::optional<uint64_t>& length = Of(step.name);
+  // Why no run makes `step` here, or "". A step already done is not
+  // checked: the files show it.
+  std::string Problem(const ChangeStep& step, bool done) {
+    if (std::string problem = StepProblem(step); !problem.empty()) return problem;
+    if (done) return "";
+    const FileRule& rule = *RuleFor(step.name);
+    File& file = Of(step.name);
+    std::optional<uint64_t>& length = file.length;
     const uint64_t size = step.after.size();
+    if (file.remade && step.kind != ChangeStep::kCreate) {
+      return "a step would " + std::string(Verb(step.kind)) + " " + Shown(step.name) +
+             " before it is made anew";
+    }
     switch (step.kind) {
       case ChangeStep::kChange:
         if (length && (step.offset > *length || size > *length - step.offset)) {
@@ -246,37 +265,61 @@ class Lengths {
       case ChangeStep::kAppend:
       case ChangeStep::kAppendAtEnd:
         length = std::max(length.value_or(0), std::min(step.offset, kJournalLimit)) + size;
+        if (rule.wholeLength != 0 && (step.offset > rule.wholeLength ||
+                                      size != rule.wholeLength - step.offset)) {
+          return "an append of " + std::to_string(size) + " bytes at offset " +
+                 std::to_string(step.offset) + " of " + Shown(step.name) + ", which a run makes " +
+                 std::to_string(rule.wholeLength) + " bytes long";
+        }
         break;
       case ChangeStep::kCreate:
         if (!length) length = 0;
+        file.remade = false;
         break;
       case ChangeStep::kRemove:
+      case ChangeStep::kRename:
+        // Only a damaged file is replaced: an empty one deleted, another
+        // kept under its backup name, and then made anew.
+        if (length && (step.kind == ChangeStep::kRemove ? *length != 0
+                                                        : *length == 0 || *length == rule.wholeLength)) {
+          return "a step would " + std::string(Verb(step.kind)) + " " + Shown(step.name) +
+                 ", which is " + std::to_string(*length) + " bytes long";
+        }
+        if (step.kind == ChangeStep::kRename) Of(step.to).length = length;
         length.reset();
+        file.remade = true;
         break;
-      case ChangeStep::kRename: {
-        const std::optional<uint64_t> moved = length;
-        length.reset();
-        if (moved) Of(step.to) = moved;
-        break;
-      }
+    }
+    return "";
+  }
+
+  // Why the steps leave a file not made anew as a run makes it, or "".
+  std::string AtTheEnd() const {
+    for (const auto& [name, file] : known_) {
+      if (file.remade) return Shown(name) + " is deleted or renamed and not made anew";
     }
     return "";
   }
 
  private:
-  std::optional<uint64_t>& Of(const std::string& name) {
+  struct File {
+    std::optional<uint64_t> length;  // none: no such file
+    bool remade = false;             // deleted or renamed: its creation comes next
+  };
+
+  File& Of(const std::string& name) {
     std::string key = name;
     for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     auto it = known_.find(key);
     if (it != known_.end()) return it->second;
-    std::optional<uint64_t> length;
+    File file;
     const std::string found = files_.Find(name);
-    if (!found.empty()) length = files_.OpenForReading(found)->Size();
-    return known_[key] = length;
+    if (!found.empty()) file.length = files_.OpenForReading(found)->Size();
+    return known_[key] = file;
   }
 
   FileSystem& files_;
-  std::map<std::string, std::optional<uint64_t>> known_;
+  std::map<std::string, File> known_;
 };
 
 // ---- Carrying steps out ----
@@ -474,8 +517,20 @@ void DeleteJournal(FileSystem& files, std::unique_ptr<File> journal) {
 
 void SetAside(FileSystem& files, const std::string& name, const std::string& why,
               const NoteSink& report) {
-  // The older one goes first: a directory cannot be renamed over a file.
   if (const std::string older = files.Find(kRefusedJournalFileName); !older.empty()) {
+    // Only an older journal of ours is replaced. Whatever else stands at
+    // the name stays, and this journal goes: nothing in the directory may
+    // stop every run.
+    try {
+      files.OpenOwn(older)->Close();
+    } catch (const Error& e) {
+      if (e.kind() != ErrorKind::kUnsafe) throw;
+      files.Remove(name);
+      files.SyncDirectory();
+      report(why + "; deleted, nothing of it applied, as it cannot be set aside: " + e.what());
+      return;
+    }
+    // The older one goes first: a directory cannot be renamed over a file.
     files.Remove(older);
   }
   files.Rename(name, kRefusedJournalFileName);
@@ -547,7 +602,9 @@ std::string ChangedSince(FileSystem& files, Applier& applier, CopyOnWriteFileSys
     File* file = applier.IfOpen(step.name);
     // A message the game is still writing, or a file not whole messages: our
     // records would not line up with the game's.
-    if (file != nullptr && rule != nullptr && file->Size() % rule->unit != 0) return step.name;
+    if (file != nullptr && rule != nullptr && rule->record != 0 && file->Size() % rule->record != 0) {
+      return step.name;
+    }
   }
   return "";
 }
@@ -600,7 +657,7 @@ std::string StepProblem(const ChangeStep& step) {
     return std::string("a step would ") + Verb(step.kind) + " " + Shown(step.name) +
            ", which no run does";
   }
-  if (step.kind == ChangeStep::kRename ? !SameNameIgnoringCase(step.to, kMissionsBackupName)
+  if (step.kind == ChangeStep::kRename ? !SameNameIgnoringCase(step.to, rule->backup)
                                        : !step.to.empty()) {
     return "a step would rename " + Shown(step.name) + " to " + Shown(step.to);
   }
@@ -612,6 +669,18 @@ std::string StepProblem(const ChangeStep& step) {
   if (IsDirectoryStep(step) && !step.after.empty()) {
     return std::string("a step would ") + Verb(step.kind) + " " + Shown(step.name) +
            " with bytes";
+  }
+  const bool at_end = step.kind == ChangeStep::kAppend || step.kind == ChangeStep::kAppendAtEnd;
+  if (at_end && rule->record != 0 &&
+      (step.offset % rule->record != 0 || step.after.size() % rule->record != 0)) {
+    return "an append of " + std::to_string(step.after.size()) + " bytes at offset " +
+           std::to_string(step.offset) + " of " + Shown(step.name) + ", not whole records of " +
+           std::to_string(rule->record) + " bytes";
+  }
+  if (at_end && rule->lines &&
+      (step.after.size() < 2 || step.after[step.after.size() - 2] != '\r' ||
+       step.after.back() != '\n')) {
+    return "an append to " + Shown(step.name) + " that is not whole lines";
   }
   return "";
 }
@@ -735,17 +804,19 @@ void FinishJournal(FileSystem& files, const NoteSink& report) {
   std::string problem;
   {
     Reader in = StepsOf(source, *whole);
-    Lengths lengths(files);
+    StepCheck check(files);
     for (uint64_t i = 0; i < whole->count && problem.empty(); ++i) {
       const ChangeStep step = in.Step();
       if (!in.ok()) break;
-      problem = StepProblem(step);
-      if (problem.empty()) problem = lengths.Follow(step);
+      uint8_t progress[1];
+      source(whole->bodyEnd + i, progress);
+      problem = check.Problem(step, progress[0] == kDone);
       if (!problem.empty()) problem = "step " + std::to_string(i + 1) + ": " + problem;
     }
     if (problem.empty() && (!in.ok() || !in.at_end())) {
       problem = "its steps do not fill its length";
     }
+    if (problem.empty()) problem = check.AtTheEnd();
   }
   if (!problem.empty()) {
     journal.reset();

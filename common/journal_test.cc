@@ -8,9 +8,11 @@
 #include <map>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "common/mission_file.h"
 #include "common/mission_lock.h"
 #include "common/subspace.h"
 #include "platform/copy_on_write_file_system.h"
@@ -131,17 +133,17 @@ TEST_F(JournalTest, EachStepIsDoneOnlyWhereItIsStillToBeDone) {
       {"append done", "0123456789abcd", Append("FERRENGI.DAT", 10, "abcd"), "0123456789abcd", false},
       {"the file grew otherwise", "0123456789GG", Append("FERRENGI.DAT", 10, "abcd"), "0123456789GG", true},
       {"the file is shorter", "01234", Append("FERRENGI.DAT", 10, "abcd"), "01234", true},
-      {"at the end, not begun", "0123456789", AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"at the end, cut short", "0123456789ab", AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"at the end, done", "0123456789abcd", AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"at the end, done, the game appended after it", "0123456789abcdGG",
-       AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abcdGG", false},
-      {"at the end, the game appended first", "0123456789GG", AtEnd("TWSMF.DAT", 10, "abcd"),
-       "0123456789GGabcd", false},
+      {"at the end, not begun", "0123456789", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
+      {"at the end, cut short", "0123456789ab", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
+      {"at the end, done", "0123456789ab\r\n", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
+      {"at the end, done, the game appended after it", "0123456789ab\r\nGG",
+       AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\nGG", false},
+      {"at the end, the game appended first", "0123456789GG", AtEnd("TWOPENG.DAT", 10, "ab\r\n"),
+       "0123456789GGab\r\n", false},
       {"at the end, the game appended after a cut", "0123456789abGG",
-       AtEnd("TWSMF.DAT", 10, "abcd"), "0123456789abGGabcd", false},
-      {"at the end of a file the game trimmed", "01234", AtEnd("TWSMF.DAT", 10, "abcd"),
-       "01234abcd", false},
+       AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789abGGab\r\n", false},
+      {"at the end of a file the game trimmed", "01234", AtEnd("TWOPENG.DAT", 10, "ab\r\n"),
+       "01234ab\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,6 +169,7 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
     const char* name;
     std::vector<ChangeStep> steps;
     const char* reason;
+    size_t missions = kMissionFileSize;  // MISSIONS.DAT's length
   } cases[] = {
       {"an append outside the directory", {AtEnd("../" + kOutside, 0, "owned")}, "not one of the game's files"},
       {"an absolute name", {DirectoryStep(ChangeStep::kCreate, outside)}, "not one of the game's files"},
@@ -182,11 +185,49 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
        {Change("TWDATA.DAT", 0, "0", "a"), AtEnd("TWSMF.DAT/../../x", 0, "b")}, "step 2"},
       {"a step of no kind", {Append("TWSMF.DAT", 0, "x", static_cast<ChangeStep::Kind>(9))}, "unknown kind"},
       {"a change of unequal lengths", {Change("TWDATA.DAT", 0, "01", "abc")}, "bytes before"},
+      // What a run does, but not so: messages are whole records at a record
+      // boundary, announcements whole lines, and only a damaged mission file
+      // is replaced, and then made anew whole.
+      {"10 bytes appended to the messages", {AtEnd("TWSMF.DAT", 0, "0123456789")}, "not whole records"},
+      {"a message off a record boundary",
+       {AtEnd("TWSMF.DAT", 10, std::string(message_field::kSize, 'm'))}, "not whole records"},
+      {"an announcement not ended", {AtEnd("TWOPENG.DAT", 0, "news")}, "not whole lines"},
+      {"a whole mission file deleted",
+       {DirectoryStep(ChangeStep::kRemove, "MISSIONS.DAT"),
+        DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"),
+        Append("MISSIONS.DAT", 0, std::string(kMissionFileSize, 'n'))},
+       "which is 3060 bytes long"},
+      {"a whole mission file renamed",
+       {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "MISSIONS.BAK"),
+        DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"),
+        Append("MISSIONS.DAT", 0, std::string(kMissionFileSize, 'n'))},
+       "which is 3060 bytes long"},
+      {"an empty mission file renamed",
+       {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "MISSIONS.BAK"),
+        DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"),
+        Append("MISSIONS.DAT", 0, std::string(kMissionFileSize, 'n'))},
+       "which is 0 bytes long", 0},
+      {"a damaged mission file deleted",
+       {DirectoryStep(ChangeStep::kRemove, "MISSIONS.DAT"),
+        DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"),
+        Append("MISSIONS.DAT", 0, std::string(kMissionFileSize, 'n'))},
+       "which is 5 bytes long", 5},
+      {"a damaged mission file kept and not made anew",
+       {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "MISSIONS.BAK")}, "not made anew", 5},
+      {"a damaged mission file written before it is made anew",
+       {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "MISSIONS.BAK"),
+        Append("MISSIONS.DAT", 0, std::string(kMissionFileSize, 'n'))},
+       "before it is made anew", 5},
+      {"a new mission file of the wrong length",
+       {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "MISSIONS.BAK"),
+        DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"), Append("MISSIONS.DAT", 0, "short")},
+       "which a run makes 3060 bytes long", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.Write("TWDATA.DAT", std::string("0123456789"));
-    dir_.Write("MISSIONS.DAT", std::string("m"));
+    dir_.Write("MISSIONS.DAT", Bytes(c.missions, 'm'));
+    dir_.Remove("MISSIONS.BAK");
     std::filesystem::remove(dir_.path() + "/" + kRefusedJournalFileName);
     dir_.Write(kJournalFileName, EncodeJournal(c.steps));
     const auto before = Snapshot();
@@ -272,6 +313,58 @@ TEST_F(JournalTest, AJournalThatIsNoPlainFileOfOursIsSetAside) {
   }
 }
 
+// Whatever else stands at Missions.Jnl.refused stays there: the journal that
+// cannot be set aside is deleted, the note names both, and the start goes
+// on.
+TEST_F(JournalTest, AJournalThatCannotBeSetAsideIsDeleted) {
+  const Bytes journal = EncodeJournal({Change("TWDATA.DAT", 20, "0", "a")});
+  const std::string refused = dir_.path() + "/" + kRefusedJournalFileName;
+  const struct {
+    const char* name;
+    std::function<bool()> lay_out;  // false where the system cannot
+    const char* what;
+  } cases[] = {
+      {"a directory", [&] { return std::filesystem::create_directory(refused); },
+       "it is a directory, not a regular file"},
+      {"a symbolic link",
+       [&] {
+         std::error_code error;
+         std::filesystem::create_symlink("TWDATA.DAT", refused, error);
+         return !error;
+       },
+       "it is a symbolic link"},
+#ifndef _WIN32
+      {"a FIFO", [&] { return ::mkfifo(refused.c_str(), 0600) == 0; }, "it is a FIFO"},
+      {"another user's file",
+       [&] {
+         dir_.Write(kRefusedJournalFileName, std::string("theirs"));
+         return ::chown(refused.c_str(), 4321, 4321) == 0;  // as the administrator only
+       },
+       "belongs to user 4321"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("TWDATA.DAT", std::string("0123456789"));
+    dir_.Write(kJournalFileName, journal);
+    if (!c.lay_out()) {
+      std::filesystem::remove(refused);
+      continue;
+    }
+    notes_.clear();
+    Finish();
+    EXPECT_EQ(dir_.ReadText("TWDATA.DAT"), "0123456789");
+    EXPECT_FALSE(dir_.Exists(kJournalFileName));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(refused)));
+    EXPECT_NE(Notes().find("Missions.Jnl: refused"), std::string::npos) << Notes();
+    EXPECT_NE(Notes().find("deleted, nothing of it applied, as it cannot be set aside: " + refused),
+              std::string::npos)
+        << Notes();
+    EXPECT_NE(Notes().find(c.what), std::string::npos) << Notes();
+    std::filesystem::remove_all(refused);
+  }
+}
+
 // A view that changes, appends, creates, and renames MISSIONS.DAT aside
 // before making it anew, committed with a stop at every write; the next
 // start's finish gives the directory before or after, never between.
@@ -289,8 +382,8 @@ TEST_F(JournalTest, ACommitStoppedAnywhereIsFinishedOrNeverHappened) {
     files.OpenExisting("TWDATA.DAT")->Write(0, Text("PLAYER"));
     files.OpenExisting("TWSMF.DAT")->Append(Bytes(2 * message_field::kSize, 'n'));
     files.Rename("missions.dat", "Missions.Bak");
-    files.OpenOrCreate("Missions.Dat")->Write(0, Text("new mission file"));
-    files.OpenOrCreate("TwOpenG.Dat")->Append(Text("news"));
+    files.OpenOrCreate("Missions.Dat")->Write(0, Bytes(kMissionFileSize, 'n'));
+    files.OpenOrCreate("TwOpenG.Dat")->Append(Text("news\r\n"));
   };
   lay_out();
   const auto before = Snapshot();
@@ -429,7 +522,7 @@ TEST_F(JournalTest, AGameWriteBetweenTheCheckAndTheChangeUndoesTheCommit) {
   auto view = NewCopyOnWriteFileSystem(files);
   view->OpenExisting("TWDATA.DAT")->Write(1, Text("a"));
   view->OpenExisting("TWDATA.DAT")->Write(8, Text("b"));
-  view->OpenExisting("TWSMF.DAT")->Append(Text("message"));
+  view->OpenExisting("TWSMF.DAT")->Append(Bytes(message_field::kSize, 'r'));
   const CommitResult result = Commit(files, *view);
   EXPECT_FALSE(result.applied);
   EXPECT_EQ(result.changedFile, "TWDATA.DAT");
@@ -468,7 +561,7 @@ TEST_F(JournalTest, ACommitThatCannotBeMadeWholeChangesNothing) {
       {"a read-only TWDATA.DAT", "TWDATA.DAT", {}, false, "TWDATA.DAT: cannot open: Permission denied"},
       {"a read-only MISSIONS.DAT to be renamed", "MISSIONS.DAT", {}, false, "MISSIONS.DAT: cannot open"},
       {"a full disk", "", {100, UINT64_MAX}, false, "bytes free and the run needs"},
-      {"a limit on a file's size", "", {UINT64_MAX, 600}, false, "TWSMF.DAT: would grow to 630 bytes"},
+      {"a limit on a file's size", "", {UINT64_MAX, 600}, false, "TWSMF.DAT: would grow to 744 bytes"},
       {"the lock file deleted", "", {}, true, "Missions.Lck: the lock file was deleted or replaced"},
   };
   for (const auto& c : cases) {
@@ -480,7 +573,7 @@ TEST_F(JournalTest, ACommitThatCannotBeMadeWholeChangesNothing) {
     files_->Relist();
     auto view = NewCopyOnWriteFileSystem(files);
     view->OpenExisting("TWDATA.DAT")->Write(1, Text("a"));
-    view->OpenExisting("TWSMF.DAT")->Append(Bytes(258, 'r'));
+    view->OpenExisting("TWSMF.DAT")->Append(Bytes(2 * message_field::kSize, 'r'));
     view->Rename("MISSIONS.DAT", "MISSIONS.BAK");
     const auto before = Snapshot();
     if (c.delete_lock) {
