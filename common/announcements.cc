@@ -45,7 +45,7 @@ bool NameStandsBefore(std::string_view before, std::string_view name) {
 // call, and a pass opens the file for every answer.
 std::unique_ptr<File> OpenForSearch(FileSystem& files) {
   try {
-    return files.OpenForReading(kAnnouncementFileName);
+    return files.OpenForSearch(kAnnouncementFileName);
   } catch (const Error& e) {
     if (e.kind() == ErrorKind::kNotFound) return nullptr;
     throw;

@@ -696,6 +696,13 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
     }
   }
   const Bytes bytes = EncodeJournal(steps);
+  // A start reads no longer journal: it would set this one aside.
+  if (bytes.size() > kJournalLimit) {
+    throw Error(ErrorKind::kInvalid,
+                NothingChanged("the run's changes take " + std::to_string(bytes.size()) +
+                               " bytes in " + kJournalFileName + ", more than the " +
+                               std::to_string(kJournalLimit) + " a start reads"));
+  }
   // A file the run creates may have been created by the game meanwhile,
   // under a name in another letter case: look again before creating it.
   if (std::any_of(steps.begin(), steps.end(),

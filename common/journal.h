@@ -29,8 +29,9 @@ inline constexpr char kJournalFileName[] = "Missions.Jnl";
 // Where a journal that cannot be ours is set aside, replacing an older one.
 inline constexpr char kRefusedJournalFileName[] = "Missions.Jnl.refused";
 
-// The longest journal a start reads: a few times what the busiest run writes
-// (50 slots of messages to every player, about 5 MB).
+// The longest journal a start reads, and so the most a commit writes: a few
+// times what the busiest run writes (50 slots of messages to every player,
+// about 5 MB).
 inline constexpr uint64_t kJournalLimit = uint64_t{16} << 20;
 
 // Receives one line for the sysop's log: a range left alone, a journal

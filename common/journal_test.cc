@@ -447,7 +447,9 @@ TEST_F(JournalTest, TheCommitChecksWhatTheRunSawAndAppendsAfterTheGame) {
       {"the range the run read", [](FileSystem& f) { f.OpenExisting("TWDATA.DAT")->Write(1, Text("G")); }, "TWDATA.DAT"},
       {"the range the run writes", [](FileSystem& f) { f.OpenExisting("TWDATA.DAT")->Write(6, Text("G")); }, "TWDATA.DAT"},
       {"a block the run clears without reading it", [](FileSystem& f) { f.OpenExisting("FERRENGI.DAT")->Write(3, Text("G")); }, "FERRENGI.DAT"},
+      {"the range the run read for reading only", [](FileSystem& f) { f.OpenExisting("TWDATA.DAT")->Write(8, Text("G")); }, "TWDATA.DAT"},
       {"elsewhere in the file", [](FileSystem& f) { f.OpenExisting("TWDATA.DAT")->Write(9, Text("G")); }, ""},
+      {"a line a search read", [](FileSystem& f) { f.OpenExisting("TWOPENG.DAT")->Write(0, Text("L")); }, ""},
       {"a message appended", [](FileSystem& f) { f.OpenExisting("TWSMF.DAT")->Append(Bytes(message_field::kSize, 'g')); }, ""},
       {"half a message appended", [](FileSystem& f) { f.OpenExisting("TWSMF.DAT")->Append(Bytes(93, 'g')); }, "TWSMF.DAT"},
       {"a line announced", [](FileSystem& f) { f.OpenExisting("TWOPENG.DAT")->Append(Text("g\r\n")); }, ""},
@@ -465,6 +467,9 @@ TEST_F(JournalTest, TheCommitChecksWhatTheRunSawAndAppendsAfterTheGame) {
       Bytes seen(2);
       twdata->Read(0, seen);
       twdata->Write(5, Text("ab"));
+      view->OpenForReading("TWDATA.DAT")->Read(7, seen);
+      Bytes searched(6);
+      view->OpenForSearch("TWOPENG.DAT")->Read(0, searched);
       view->OpenExisting("FERRENGI.DAT")->Write(2, Bytes(3, 0));
       view->OpenExisting("TWSMF.DAT")->Append(Bytes(message_field::kSize, 'r'));
       view->OpenExisting("TWOPENG.DAT")->Append(Text("ours\r\n"));
@@ -486,6 +491,25 @@ TEST_F(JournalTest, TheCommitChecksWhatTheRunSawAndAppendsAfterTheGame) {
     EXPECT_EQ(messages.size(), game.at("TWSMF.DAT").size() + message_field::kSize);
     EXPECT_EQ(dir_.ReadText("TWOPENG.DAT"), std::string(game.at("TWOPENG.DAT").begin(), game.at("TWOPENG.DAT").end()) + "ours\r\n");
   }
+}
+
+// A start would set aside a journal longer than it reads: the commit writes
+// none, and changes nothing.
+TEST_F(JournalTest, ARunLargerThanAJournalAStartReadsChangesNothing) {
+  dir_.Write("TWSMF.DAT", Bytes{});
+  files_->Relist();
+  auto view = NewCopyOnWriteFileSystem(*files_);
+  const size_t messages = kJournalLimit / message_field::kSize + 1;
+  view->OpenExisting("TWSMF.DAT")->Append(Bytes(messages * message_field::kSize, 'r'));
+  try {
+    Commit(*files_, *view);
+    ADD_FAILURE() << "committed";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the 16777216 a start reads; the run changed nothing"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Snapshot(), (std::map<std::string, Bytes>{{"TWSMF.DAT", Bytes{}}}));
 }
 
 // The game writes a changed range in the instant between the check and our

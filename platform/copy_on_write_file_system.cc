@@ -199,15 +199,22 @@ struct Node {
   }
 };
 
+// How a view's file is open.
+enum class Access {
+  kWrite,   // for reading and writing; what is read is kept as seen
+  kRead,    // for reading only; what is read is kept as seen
+  kSearch,  // for a search: what is read is not kept
+};
+
 class ViewFile : public File {
  public:
-  ViewFile(std::shared_ptr<Node> node, std::string name, bool writable)
-      : node_(std::move(node)), name_(std::move(name)), writable_(writable) {}
+  ViewFile(std::shared_ptr<Node> node, std::string name, Access access)
+      : node_(std::move(node)), name_(std::move(name)), access_(access) {}
 
-  // Only what is read through a handle open for writing is kept as seen: a
-  // run reads such a file to decide what it writes there.
+  // What is read is kept as seen, unless the file was opened for a search:
+  // a run's decisions rest on what it reads.
   size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-    return node_->Read(offset, out, writable_);
+    return node_->Read(offset, out, access_ != Access::kSearch);
   }
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
     CheckWritable();
@@ -220,10 +227,10 @@ class ViewFile : public File {
     return at;
   }
   // The directory's bytes are looked at in place where the view wrote none
-  // over them; what a run reads to decide a write is read, so that it is kept.
+  // over them, for a search; any other read is read, so that it is kept.
   InPlace ScanInPlace(uint64_t offset, size_t size,
                       const std::function<void(std::string_view)>& scan) override {
-    if (writable_ || offset > node_->base_size || size > node_->base_size - offset ||
+    if (access_ != Access::kSearch || offset > node_->base_size || size > node_->base_size - offset ||
         node_->written.Overlaps(offset, size)) {
       return InPlace::kNotAvailable;
     }
@@ -236,12 +243,14 @@ class ViewFile : public File {
 
  private:
   void CheckWritable() const {
-    if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+    if (access_ != Access::kWrite) {
+      throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+    }
   }
 
   std::shared_ptr<Node> node_;
   std::string name_;
-  bool writable_;
+  Access access_;
 };
 
 class View : public CopyOnWriteFileSystem {
@@ -255,15 +264,19 @@ class View : public CopyOnWriteFileSystem {
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     auto [found, node] = Open(name, true);
-    return std::make_unique<ViewFile>(node, found, true);
+    return std::make_unique<ViewFile>(node, found, Access::kWrite);
   }
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
     auto [found, node] = Open(name, false);
-    return std::make_unique<ViewFile>(node, found, true);
+    return std::make_unique<ViewFile>(node, found, Access::kWrite);
   }
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
     auto [found, node] = Open(name, false);
-    return std::make_unique<ViewFile>(node, found, false);
+    return std::make_unique<ViewFile>(node, found, Access::kRead);
+  }
+  std::unique_ptr<File> OpenForSearch(std::string_view name) override {
+    auto [found, node] = Open(name, false);
+    return std::make_unique<ViewFile>(node, found, Access::kSearch);
   }
 
   void Remove(std::string_view name) override {

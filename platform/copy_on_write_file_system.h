@@ -4,8 +4,8 @@
 // such a view; its changes are then carried into the directory in one step,
 // or left unapplied.
 //
-// The view also keeps what the run saw of the directory's files it opened for
-// writing: the bytes it read there and the bytes it wrote over. The run's
+// The view also keeps what the run saw of the directory's files: the bytes
+// it read there (but for a search's) and the bytes it wrote over. The run's
 // decisions rest on them, so its changes may be carried in only while the
 // directory still holds them; a game that wrote there meanwhile calls for
 // the run to be made again.
@@ -72,10 +72,9 @@ class CopyOnWriteFileSystem : public FileSystem {
   // kAppendAtEnd, what was written beyond an end in place a kAppend.
   virtual std::vector<ChangeStep> Changes() = 0;
 
-  // What the run saw of the directory's files it opened for writing (reads
-  // through handles open for reading only, such as searches of a file the
-  // game only appends to, are not kept). A change's bytes before are always
-  // among them.
+  // What the run saw of the directory's files: every read but those through
+  // a file opened for a search (OpenForSearch), such as the pass over a file
+  // the game only appends to. A change's bytes before are always among them.
   virtual std::vector<SeenFile> Seen() = 0;
 
   // Closes the directory's files the view holds open for reading, so that

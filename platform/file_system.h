@@ -117,6 +117,14 @@ class FileSystem {
   // (kNotFound) when none matches. Creates nothing.
   virtual std::unique_ptr<File> OpenForReading(std::string_view name) = 0;
 
+  // Opens the matching file for reading only, as OpenForReading does, for a
+  // search whose answers do not rest on the bytes staying as they were read
+  // (a pass over a file the game only appends to): a view keeps no record
+  // of what is read through it (CopyOnWriteFileSystem::Seen).
+  virtual std::unique_ptr<File> OpenForSearch(std::string_view name) {
+    return OpenForReading(name);
+  }
+
   // Deletes the matching file; Error (kNotFound) when none matches.
   virtual void Remove(std::string_view name) = 0;
 

@@ -224,6 +224,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
     return base_.OpenForReading(name);
   }
+  std::unique_ptr<File> OpenForSearch(std::string_view name) override {
+    return base_.OpenForSearch(name);
+  }
   void Remove(std::string_view name) override { base_.Remove(name); }
   void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
   void SyncDirectory() override { base_.SyncDirectory(); }
