@@ -59,17 +59,22 @@ struct SeenFile {
   // The length seen, where the run read up to the end of the file or wrote
   // beyond it in place: then the file must still be that long.
   std::optional<uint64_t> length;
+
+  bool operator==(const SeenFile&) const = default;
 };
 
 class CopyOnWriteFileSystem : public FileSystem {
  public:
   // The steps that, done in order on the directory, give it the view's
   // files: first the changed bytes of the directory's files, then what was
-  // added at their ends, both under the names the files have there; then the
+  // written beyond their ends in place (each a kAppend at the length the
+  // view saw), both under the names the files have there; then the
   // creations, deletions and renames in the order the view saw them; then
-  // the bytes of the files the view created. Bytes written over with the
-  // same bytes are no change. What went through File::Append becomes a
-  // kAppendAtEnd, what was written beyond an end in place a kAppend.
+  // the bytes of the files the view created; last what went through
+  // File::Append to the directory's files (each a kAppendAtEnd). So every
+  // step that can be taken back comes before the first that cannot. Bytes
+  // written over with the same bytes are no change. Error (kInvalid) when
+  // the view shortened a directory's file.
   virtual std::vector<ChangeStep> Changes() = 0;
 
   // What the run saw of the directory's files: every read but those through

@@ -37,6 +37,19 @@ class File {
 
   virtual uint64_t Size() = 0;
 
+  // Cuts the file to `length` bytes, no more than it holds.
+  virtual void Truncate(uint64_t length) = 0;
+
+  // Makes sure the disk keeps room for the file to grow to offset + length
+  // bytes, without changing its length, where the system can (Linux); does
+  // nothing elsewhere. Error (kIo) when the disk has no such room.
+  virtual void Reserve(uint64_t offset, uint64_t length) = 0;
+
+  // Whether the file's name in the directory still leads to this open file:
+  // false once the file was deleted, or another was put in its place (a
+  // copy renamed over it, say), for then what is written here is lost.
+  virtual bool StillNamed() = 0;
+
   // Makes everything written to the file so far durable on the disk.
   virtual void Sync() = 0;
 
@@ -49,7 +62,10 @@ class File {
 
   // Writes all of data at the end of the file as it is at this moment, after
   // whatever others appended meanwhile, and returns the offset it went to.
-  // This is how messages and announcements are added to the game's files.
+  // This is how messages and announcements are added to the game's files:
+  // a real file is positioned at its end by the system, in the one write
+  // that carries the bytes, so that they never land on another's. A write
+  // cut short (a full disk) throws Error, leaving the bytes it wrote.
   virtual uint64_t Append(std::span<const uint8_t> data);
 
   // Calls `scan` once with the bytes [offset, offset + size) of the file
@@ -89,6 +105,8 @@ class FileLock {
 struct Space {
   uint64_t freeBytes = UINT64_MAX;    // free on its disk to this user
   uint64_t largestFile = UINT64_MAX;  // the longest file this process may write
+  uint64_t blockSize = 1;             // the disk's unit of allocation: a file
+                                      // takes whole blocks
 };
 
 // The directory the programs work in.

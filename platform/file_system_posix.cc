@@ -69,6 +69,14 @@ bool ScanGuarded(std::string_view bytes,
   return true;
 }
 
+// Whether `path` names, without following a symbolic link, the file open as
+// `fd`.
+bool SameFile(int fd, const std::string& path) {
+  struct stat open_file, named;
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name, std::string shown, bool writable)
@@ -145,6 +153,67 @@ class PosixFile : public File {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  // One write with O_APPEND set: the system puts the bytes at the end as it
+  // is then, after another's append however close (pwrite would not do:
+  // Linux lets it ignore the offset of a file open with O_APPEND, so the flag
+  // is set only around this write). A write cut short is not carried on, as
+  // the rest could land after another's bytes.
+  uint64_t Append(std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
+    const std::string cannot = shown_ + ": cannot append " + std::to_string(data.size()) + " bytes: ";
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) {
+      throw Error(ErrorKind::kIo, cannot + Cause());
+    }
+    ssize_t n;
+    do {
+      n = ::write(fd_, data.data(), data.size());
+    } while (n < 0 && errno == EINTR);
+    const std::string cause = Cause();
+    const off_t end = n >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    ::fcntl(fd_, F_SETFL, flags);
+    if (n < 0) throw Error(ErrorKind::kIo, cannot + cause);
+    if (static_cast<size_t>(n) < data.size()) {
+      throw Error(ErrorKind::kIo, cannot + "only " + std::to_string(n) +
+                                      " were written (is the disk full?)");
+    }
+    return end >= n ? static_cast<uint64_t>(end - n) : 0;
+  }
+
+  void Truncate(uint64_t length) override {
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot cut to " + std::to_string(length) +
+                                      " bytes: " + Cause());
+    }
+  }
+
+  void Reserve(uint64_t offset, uint64_t length) override {
+#ifdef __linux__
+    if (length == 0) return;
+    int result;
+    do {
+      result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                           static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    // A file system that cannot reserve leaves the counted check alone.
+    if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot reserve " + std::to_string(length) +
+                                      " bytes on the disk: " + Cause());
+    }
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
+  bool StillNamed() override { return SameFile(fd_, shown_); }
+
   void Sync() override {
     if (::fsync(fd_) != 0) {
       throw Error(ErrorKind::kIo, shown_ + ": cannot flush to the disk: " + Cause());
@@ -168,14 +237,6 @@ class PosixFile : public File {
   std::string shown_;  // as error messages name it
   bool writable_;
 };
-
-// Whether `path` names, without following a symbolic link, the file open as
-// `fd`.
-bool SameFile(int fd, const std::string& path) {
-  struct stat open_file, named;
-  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
-}
 
 class PosixLock : public FileLock {
  public:
@@ -323,6 +384,7 @@ class DirectoryFileSystem : public FileSystem {
     struct statvfs disk;
     if (::statvfs(directory_.c_str(), &disk) == 0) {
       space.freeBytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+      space.blockSize = disk.f_frsize > 0 ? disk.f_frsize : 1;
     }
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {

@@ -97,6 +97,40 @@ TEST(FileSystem, PositionedReadsAndWrites) {
   EXPECT_EQ(dir.Read("F.DAT"), Bytes({1, 2, 3, 4, 0, 0, 7, 8}));
 }
 
+// An append goes to the end as it is when it is written, after another's
+// bytes, and leaves the file's writes in place where they were.
+TEST(FileSystem, AnAppendGoesToTheEndAsItIsThen) {
+  testing::TempDir dir;
+  dir.Write("TWSMF.DAT", "ab");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto ours = fs->OpenExisting("TWSMF.DAT");
+  auto game = NewDirectoryFileSystem(dir.path())->OpenExisting("TWSMF.DAT");
+  EXPECT_EQ(ours->Size(), 2u);
+  game->Write(2, Bytes{'g', 'g'});
+  EXPECT_EQ(ours->Append(Bytes{'o'}), 4u);
+  ours->Write(0, Bytes{'A'});
+  game->Append(Bytes{'G'});
+  EXPECT_EQ(dir.ReadText("TWSMF.DAT"), "AbggoG");
+  ours->Truncate(3);
+  EXPECT_EQ(dir.ReadText("TWSMF.DAT"), "Abg");
+}
+
+// A file knows when its name leads to another: a copy renamed over it, or
+// the file deleted.
+TEST(FileSystem, AnOpenFileKnowsWhenItsNameLeadsElsewhere) {
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", "data");
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto file = fs->OpenExisting("TWDATA.DAT");
+  EXPECT_TRUE(file->StillNamed());
+  dir.Write("copy", "data");
+  std::error_code error;
+  std::filesystem::rename(dir.path() + "/copy", dir.path() + "/TWDATA.DAT", error);
+  if (error) GTEST_SKIP() << "an open file cannot be replaced here: " << error.message();
+  EXPECT_FALSE(file->StillNamed());
+  EXPECT_TRUE(fs->OpenExisting("TWDATA.DAT")->StillNamed());
+}
+
 // A range of a real file seen in place where the system allows it (not on
 // Windows, whose mapping would keep the game from shortening the file), and
 // a file shortened under the scan told, not fatal.

@@ -51,6 +51,8 @@ OVERLAPPED At(uint64_t offset) {
 // The most one ReadFile or WriteFile is asked to move.
 constexpr size_t kChunk = size_t{1} << 30;
 
+bool SameFile(HANDLE handle, const std::wstring& path);
+
 class Win32File : public File {
  public:
   Win32File(HANDLE handle, std::string name, std::string shown, bool writable)
@@ -108,6 +110,46 @@ class Win32File : public File {
     }
     return static_cast<uint64_t>(size.QuadPart);
   }
+
+  // One write at the offset 0xFFFFFFFF:0xFFFFFFFF, which the system takes as
+  // the end of the file as it is then, as for a handle with FILE_APPEND_DATA
+  // alone: the bytes never land on another's. A write cut short is not
+  // carried on.
+  uint64_t Append(std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
+    const std::string cannot = shown_ + ": cannot append " + std::to_string(data.size()) + " bytes: ";
+    if (data.size() > kChunk) throw Error(ErrorKind::kInvalid, cannot + "too many at once");
+    OVERLAPPED at = {};
+    at.Offset = 0xFFFFFFFF;
+    at.OffsetHigh = 0xFFFFFFFF;
+    DWORD n = 0;
+    if (!WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), &n, &at)) {
+      throw Error(ErrorKind::kIo, cannot + Cause());
+    }
+    if (n < data.size()) {
+      throw Error(ErrorKind::kIo, cannot + "only " + std::to_string(n) +
+                                      " were written (is the disk full?)");
+    }
+    const uint64_t end = Size();
+    return end >= n ? end - n : 0;
+  }
+
+  void Truncate(uint64_t length) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot cut to " + std::to_string(length) +
+                                      " bytes: " + Cause());
+    }
+  }
+
+  // Windows has no reservation that leaves a file's length as it is and
+  // outlives the handle: the counted check before the journal stands alone.
+  void Reserve(uint64_t, uint64_t) override {}
+
+  bool StillNamed() override { return SameFile(handle_, Wide(shown_)); }
 
   void Sync() override {
     if (!FlushFileBuffers(handle_)) {
@@ -282,10 +324,19 @@ class DirectoryFileSystem : public FileSystem {
 
   Space SpaceLeft() override {
     Space space;
+    const std::wstring directory = Wide(directory_ == "." ? ".\\" : directory_ + "\\");
     ULARGE_INTEGER free_to_caller;
-    if (GetDiskFreeSpaceExW(Wide(directory_ == "." ? ".\\" : directory_ + "\\").c_str(),
-                            &free_to_caller, nullptr, nullptr)) {
+    if (GetDiskFreeSpaceExW(directory.c_str(), &free_to_caller, nullptr, nullptr)) {
       space.freeBytes = free_to_caller.QuadPart;
+    }
+    // The cluster, of the volume the directory is on.
+    wchar_t volume[MAX_PATH];
+    DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+    if (GetVolumePathNameW(directory.c_str(), volume, MAX_PATH) &&
+        GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                          &clusters) &&
+        sectors_per_cluster * bytes_per_sector > 0) {
+      space.blockSize = uint64_t{sectors_per_cluster} * bytes_per_sector;
     }
     return space;
   }

@@ -198,6 +198,9 @@ class ForwardingFile : public File {
     base_->Write(offset, data);
   }
   uint64_t Size() override { return base_->Size(); }
+  void Truncate(uint64_t length) override { base_->Truncate(length); }
+  void Reserve(uint64_t offset, uint64_t length) override { base_->Reserve(offset, length); }
+  bool StillNamed() override { return base_->StillNamed(); }
   void Sync() override { base_->Sync(); }
   void Close() override { base_->Close(); }
   const std::string& name() const override { return base_->name(); }
