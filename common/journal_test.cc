@@ -63,7 +63,7 @@ class JournalTest : public ::testing::Test {
   // A start lists the directory afresh, as a program does.
   void Finish() {
     files_->Relist();
-    FinishJournal(*files_, [this](const std::string& line) { notes_.push_back(line); });
+    finished_ = FinishJournal(*files_, clock_, [this](const std::string& line) { notes_.push_back(line); });
   }
   std::string Notes() const {
     std::string all;
@@ -79,21 +79,27 @@ class JournalTest : public ::testing::Test {
     return all;
   }
   CommitResult Commit(FileSystem& files, CopyOnWriteFileSystem& view) {
-    return CommitView(files, view, *lock_, [this](const std::string& line) { notes_.push_back(line); });
+    return CommitView(files, view, *lock_, clock_, {},
+                      [this](const std::string& line) { notes_.push_back(line); });
   }
 
   testing::TempDir dir_;
   std::unique_ptr<FileSystem> files_ = NewDirectoryFileSystem(dir_.path());
   std::unique_ptr<FileLock> lock_ = files_->TryLock(kLockFileName);
+  testing::FixedClock clock_;
   std::vector<std::string> notes_;
+  std::vector<JournalEvent> finished_;  // the lines of the run a start finished
 };
 
-TEST_F(JournalTest, EncodedStepsDecodeAsTheyWere) {
-  const std::vector<ChangeStep> steps = {
-      Change("TWData.Dat", 1u << 20, "ab", "cd"), AtEnd("TWSMF.Dat", 372, "message"),
-      DirectoryStep(ChangeStep::kRename, "Missions.Dat", "Missions.Bak"),
-      Append("Missions.Dat", 0, "new")};
-  EXPECT_EQ(DecodeJournal(EncodeJournal(steps)), steps);
+TEST_F(JournalTest, AJournalDecodesAsItWasEncoded) {
+  const Journal journal = {
+      {SeenFile{"TWData.Dat", {{620, Text("0123456789")}, {1u << 20, Text("ab")}}, {}},
+       SeenFile{"Ferrengi.Dat", {}, 3000}},
+      {Change("TWData.Dat", 1u << 20, "ab", "cd"), AtEnd("TWSMF.Dat", 372, "message"),
+       DirectoryStep(ChangeStep::kRename, "Missions.Dat", "Missions.Bak"),
+       Append("Missions.Dat", 0, "new")},
+      {JournalEvent{2, 7, "slot 7: completed ..."}, JournalEvent{0, -1, "run: a line"}}};
+  EXPECT_EQ(DecodeJournal(EncodeJournal(journal)), journal);
 }
 
 TEST_F(JournalTest, AJournalWrittenOnlyInPartIsDiscardedAndChangesNothing) {
@@ -116,46 +122,162 @@ TEST_F(JournalTest, AJournalWrittenOnlyInPartIsDiscardedAndChangesNothing) {
   }
 }
 
-TEST_F(JournalTest, EachStepIsDoneOnlyWhereItIsStillToBeDone) {
+// The journal's bytes with the progress bytes of these records set: records
+// count the steps, and the commit point after the steps in place.
+Bytes WithDone(Bytes journal, size_t records, const std::vector<size_t>& done) {
+  for (size_t r : done) journal[journal.size() - records + r] = 1;
+  return journal;
+}
+
+// The changes in place of a stopped run: where none was made yet, the run
+// is finished while the game has not written where it read or is to write,
+// and discarded otherwise; once one was made, the rest are finished, unless
+// the game wrote where one was still to be made: then what was made is taken
+// back, byte by byte, and the run discarded. A run discarded logs nothing.
+TEST_F(JournalTest, AStoppedRunsChangesInPlaceAreFinishedOrTakenBack) {
+  const std::vector<ChangeStep> steps = {Change("TWDATA.DAT", 1, "12", "ab"),
+                                         Change("TWDATA.DAT", 5, "56", "cd"),
+                                         Append("FERRENGI.DAT", 4, "wxyz")};
   const struct {
     const char* name;
-    std::string file;  // the step's file when the journal is found
-    ChangeStep step;
-    std::string result;
-    bool reported;
+    std::vector<size_t> done;  // records marked done
+    std::string twdata, ferrengi;          // when the journal is found
+    std::string now_twdata, now_ferrengi;  // after the start
+    bool discarded;
   } cases[] = {
-      {"range holds its new bytes", "01xy456789", Change("TWDATA.DAT", 2, "2345", "xy45"), "01xy456789", false},
-      {"range holds its old bytes", "0123456789", Change("TWDATA.DAT", 2, "2345", "xyzw"), "01xyzw6789", false},
-      {"range cut short", "01xy456789", Change("TWDATA.DAT", 2, "2345", "xyzw"), "01xyzw6789", false},
-      {"range the game changed", "01G3456789", Change("TWDATA.DAT", 2, "2345", "xyzw"), "01G3456789", true},
-      {"append not begun", "0123456789", Append("FERRENGI.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"append cut short", "0123456789ab", Append("FERRENGI.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"append done", "0123456789abcd", Append("FERRENGI.DAT", 10, "abcd"), "0123456789abcd", false},
-      {"the file grew otherwise", "0123456789GG", Append("FERRENGI.DAT", 10, "abcd"), "0123456789GG", true},
-      {"the file is shorter", "01234", Append("FERRENGI.DAT", 10, "abcd"), "01234", true},
-      {"at the end, not begun", "0123456789", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
-      {"at the end, cut short", "0123456789ab", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
-      {"at the end, done", "0123456789ab\r\n", AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\n", false},
-      {"at the end, done, the game appended after it", "0123456789ab\r\nGG",
-       AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789ab\r\nGG", false},
-      {"at the end, the game appended first", "0123456789GG", AtEnd("TWOPENG.DAT", 10, "ab\r\n"),
-       "0123456789GGab\r\n", false},
-      {"at the end, the game appended after a cut", "0123456789abGG",
-       AtEnd("TWOPENG.DAT", 10, "ab\r\n"), "0123456789abGGab\r\n", false},
-      {"at the end of a file the game trimmed", "01234", AtEnd("TWOPENG.DAT", 10, "ab\r\n"),
-       "01234ab\r\n", false},
+      {"nothing made", {}, "0123456789", "ferr", "0ab34cd789", "ferrwxyz", false},
+      {"a change made", {0}, "0ab3456789", "ferr", "0ab34cd789", "ferrwxyz", false},
+      {"a change made, not yet marked", {}, "0ab3456789", "ferr", "0ab34cd789", "ferrwxyz", false},
+      {"a change cut short", {}, "0a23456789", "ferr", "0ab34cd789", "ferrwxyz", false},
+      {"a growth cut short", {0, 1}, "0ab34cd789", "ferrwx", "0ab34cd789", "ferrwxyz", false},
+      {"all made, the game wrote over one since", {0, 1, 2}, "0aG34cd789", "ferrwxyz",
+       "0aG34cd789", "ferrwxyz", false},
+      {"the game wrote where nothing was made yet", {}, "01234G6789", "ferr", "01234G6789",
+       "ferr", true},
+      {"the game grew a file where nothing was made yet", {}, "0123456789", "ferrGG",
+       "0123456789", "ferrGG", true},
+      {"the game wrote where a change was still to be made", {0}, "0ab34G6789", "ferr",
+       "01234G6789", "ferr", true},
+      {"the game wrote over a change made and one still to be made", {0}, "0aGGGG6789", "ferr",
+       "01GGGG6789", "ferr", true},
+      {"the game grew a file a growth was still to be made in", {0, 1}, "0ab34cd789", "ferrGG",
+       "0123456789", "ferrGG", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    dir_.Write(c.step.name, c.file);
-    dir_.Write(kJournalFileName, EncodeJournal({c.step}));
+    dir_.Write("TWDATA.DAT", c.twdata);
+    dir_.Write("FERRENGI.DAT", c.ferrengi);
+    const Journal journal{{}, steps, {JournalEvent{1, 2, "slot 2: completed"}}};
+    // The steps, the commit point, the line.
+    dir_.Write(kJournalFileName, WithDone(EncodeJournal(journal), steps.size() + 2, c.done));
     notes_.clear();
     Finish();
-    EXPECT_EQ(dir_.ReadText(c.step.name), c.result);
+    EXPECT_EQ(dir_.ReadText("TWDATA.DAT"), c.now_twdata);
+    EXPECT_EQ(dir_.ReadText("FERRENGI.DAT"), c.now_ferrengi);
     EXPECT_FALSE(dir_.Exists(kJournalFileName));
-    EXPECT_EQ(Notes().find(c.step.name + ": ") != std::string::npos, c.reported) << Notes();
-    EXPECT_NE(Notes().find("finished"), std::string::npos);
-    std::filesystem::remove(dir_.path() + "/" + c.step.name);
+    EXPECT_EQ(Notes().find("discarded, nothing of it applied") != std::string::npos, c.discarded)
+        << Notes();
+    EXPECT_EQ(finished_, c.discarded ? std::vector<JournalEvent>{} : journal.events);
+  }
+}
+
+// Before it changed anything, a run stands only while what it read does.
+TEST_F(JournalTest, ARunStoppedBeforeItChangedAnythingStandsWhileWhatItReadDoes) {
+  const Journal journal{{SeenFile{"TWDATA.DAT", {{7, Text("78")}}, 10}},
+                        {Change("TWDATA.DAT", 1, "12", "ab"), AtEnd("TWSMF.DAT", 0, std::string(message_field::kSize, 'm'))},
+                        {JournalEvent{1, 3, "slot 3: completed"}}};
+  for (const auto& [twdata, applied] : std::vector<std::pair<std::string, bool>>{
+           {"0123456789", true}, {"01234567G9", false}, {"0123456789G", false}}) {
+    SCOPED_TRACE(twdata);
+    dir_.Write("TWDATA.DAT", twdata);
+    dir_.Write("TWSMF.DAT", Bytes{});
+    dir_.Write(kJournalFileName, EncodeJournal(journal));
+    notes_.clear();
+    Finish();
+    EXPECT_EQ(dir_.ReadText("TWDATA.DAT").substr(0, 3), applied ? "0ab" : "012");
+    EXPECT_EQ(dir_.Read("TWSMF.DAT").size(), applied ? message_field::kSize : 0u);
+    EXPECT_EQ(finished_, applied ? journal.events : std::vector<JournalEvent>{});
+    if (!applied) {
+      EXPECT_NE(Notes().find("Missions.Jnl: TWDATA.DAT was written by the game after a run "
+                             "stopped, before it changed anything; discarded, nothing of it applied"),
+                std::string::npos)
+          << Notes();
+    }
+  }
+}
+
+// What a stopped run appends is recognised only as whole records (lines) at
+// the boundaries of the file's records (lines), at or after the length the
+// run saw: there it is whole, or cut short at the file's end (what was cut
+// is taken back, and the rest appended), or cut short and followed by the
+// game's (the game's stays, and the rest goes after it). Anything else is
+// the game's, and the whole append goes after it.
+TEST_F(JournalTest, AnAppendIsFoundOnlyAsWholeRecordsOrLines) {
+  const auto record = [](char c) { return std::string(message_field::kSize, c); };
+  const std::string g0 = record('g'), g1 = record('h'), o1 = record('o'), o2 = record('p');
+  std::string coincident = g0;
+  coincident.back() = 'o';  // the game's last byte is our first
+  std::string o1_start = o1.substr(0, 10) + record('x').substr(10);  // begins like ours
+  // A part of a record at the end is waited for, as the game may be writing it.
+  const char* kWaited = "the game was writing a message; still not whole";
+  const struct {
+    const char* name;
+    const char* file;
+    std::string before;  // what the run saw; ours go after it
+    std::string ours;
+    std::string found;
+    std::string result;
+    const char* note;  // a part of the note, "" for none
+  } cases[] = {
+      {"messages: not made", "TWSMF.DAT", g0, o1 + o2, g0, g0 + o1 + o2, ""},
+      {"messages: made", "TWSMF.DAT", g0, o1 + o2, g0 + o1 + o2, g0 + o1 + o2, ""},
+      {"messages: made, the game's after", "TWSMF.DAT", g0, o1 + o2, g0 + o1 + o2 + g1,
+       g0 + o1 + o2 + g1, ""},
+      {"messages: the game's first", "TWSMF.DAT", g0, o1 + o2, g0 + g1, g0 + g1 + o1 + o2, ""},
+      {"messages: cut within a record", "TWSMF.DAT", g0, o1 + o2, g0 + o1 + o2.substr(0, 100),
+       g0 + o1 + o2, kWaited},
+      {"messages: cut within the first record", "TWSMF.DAT", g0, o1 + o2, g0 + o1.substr(0, 50),
+       g0 + o1 + o2, kWaited},
+      {"messages: cut at a record", "TWSMF.DAT", g0, o1 + o2, g0 + o1, g0 + o1 + o2, ""},
+      {"messages: cut at a record, the game's after", "TWSMF.DAT", g0, o1 + o2, g0 + o1 + g1,
+       g0 + o1 + g1 + o2, ""},
+      {"messages: cut within a record, the game's after", "TWSMF.DAT", g0, o1 + o2,
+       g0 + o1 + o2.substr(0, 100) + g1, g0 + o1 + o2.substr(0, 100) + g1 + o2,
+       "TWSMF.DAT: 100 bytes at offset 372 are a part of a message of the run's"},
+      {"messages: the game's last byte is our first", "TWSMF.DAT", coincident, o1 + o2,
+       coincident, coincident + o1 + o2, ""},
+      {"messages: the game's record begins as ours", "TWSMF.DAT", g0, o1 + o2, g0 + o1_start,
+       g0 + o1_start + o1 + o2, ""},
+      {"messages: the game trimmed the file", "TWSMF.DAT", g0 + g1, o1 + o2, g1, g1 + o1 + o2, ""},
+      {"messages: the game trimmed the file after ours", "TWSMF.DAT", g0 + g1 + g0 + g1, o1 + o2,
+       o1 + o2 + g1, o1 + o2 + g1, ""},
+      {"lines: not made", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n", "x\r\n", "x\r\nab\r\ncd\r\n", ""},
+      {"lines: made", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n", "x\r\nab\r\ncd\r\ny\r\n",
+       "x\r\nab\r\ncd\r\ny\r\n", ""},
+      {"lines: cut within a line", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n", "x\r\nab\r\nc",
+       "x\r\nab\r\ncd\r\n", "the game was writing a line; still not whole"},
+      {"lines: a line of the game's begins as ours", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n",
+       "x\r\naZ\r\n", "x\r\naZ\r\nab\r\ncd\r\n", ""},
+      {"lines: ours within a line of the game's", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n",
+       "x\r\nZab\r\ncd\r\n", "x\r\nZab\r\ncd\r\nab\r\ncd\r\n", ""},
+      {"lines: the game's last line not ended", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n",
+       "x\r\nGG", "x\r\nGG\r\nab\r\ncd\r\n", "TWOPENG.DAT: the game was writing a line; still not whole"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write(c.file, c.found);
+    dir_.Write(kJournalFileName, EncodeJournal({AtEnd(c.file, c.before.size(), c.ours)}));
+    notes_.clear();
+    Finish();
+    EXPECT_EQ(dir_.ReadText(c.file), c.result);
+    EXPECT_FALSE(dir_.Exists(kJournalFileName));
+    EXPECT_NE(Notes().find("finished"), std::string::npos) << Notes();
+    if (*c.note != '\0') {
+      EXPECT_NE(Notes().find(c.note), std::string::npos) << Notes();
+    } else {
+      EXPECT_EQ(notes_.size(), 1u) << Notes();
+    }
+    std::filesystem::remove(dir_.path() + "/" + c.file);
   }
 }
 
@@ -183,7 +305,7 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
       {"a change past the end", {Change("TWDATA.DAT", 8, "89x", "abc")}, "bytes long"},
       {"a change after a valid one",
        {Change("TWDATA.DAT", 0, "0", "a"), AtEnd("TWSMF.DAT/../../x", 0, "b")}, "step 2"},
-      {"a step of no kind", {Append("TWSMF.DAT", 0, "x", static_cast<ChangeStep::Kind>(9))}, "unknown kind"},
+      {"a step of no kind", {Append("TWSMF.DAT", 0, "x", static_cast<ChangeStep::Kind>(42))}, "unknown kind"},
       {"a change of unequal lengths", {Change("TWDATA.DAT", 0, "01", "abc")}, "bytes before"},
       // What a run does, but not so: messages are whole records at a record
       // boundary, announcements whole lines, and only a damaged mission file
@@ -555,6 +677,70 @@ TEST_F(JournalTest, AGameWriteBetweenTheCheckAndTheChangeUndoesTheCommit) {
   EXPECT_FALSE(dir_.Exists(kJournalFileName));
 }
 
+// The game grows FERRENGI.DAT at any moment of the commit, where the run
+// grows it too: whichever file the run touched first, the commit makes every
+// step it can take back before any it cannot, so the messages go out only
+// with the growth, and never when it is taken back.
+TEST_F(JournalTest, WhatCannotBeTakenBackComesAfterWhatCan) {
+  // The game appends to FERRENGI.DAT right before the k-th time the
+  // commit asks its length.
+  class GrowingAtSize : public testing::ForwardingFileSystem {
+   public:
+    GrowingAtSize(FileSystem& base, int k) : ForwardingFileSystem(base), k_(k) {}
+    std::unique_ptr<File> OpenExisting(std::string_view name) override {
+      std::unique_ptr<File> file = ForwardingFileSystem::OpenExisting(name);
+      if (!SameNameIgnoringCase(name, "FERRENGI.DAT")) return file;
+      class Growing : public testing::ForwardingFile {
+       public:
+        Growing(std::unique_ptr<File> base, GrowingAtSize& files)
+            : ForwardingFile(std::move(base)), files_(files) {}
+        uint64_t Size() override {
+          if (++files_.sizes_ == files_.k_) base().Write(base().Size(), Text("GG"));
+          return base().Size();
+        }
+
+       private:
+        GrowingAtSize& files_;
+      };
+      return std::make_unique<Growing>(std::move(file), *this);
+    }
+
+   private:
+    int k_;
+    int sizes_ = 0;
+  };
+  const Bytes message(message_field::kSize, 'r');
+  for (const bool messages_first : {true, false}) {
+    int applied = 0, taken_back = 0;
+    for (int k = 1; k <= 8; ++k) {
+      SCOPED_TRACE(std::string(messages_first ? "messages first" : "growth first") + ", k " +
+                   std::to_string(k));
+      dir_.Write("FERRENGI.DAT", std::string("ferr"));
+      dir_.Write("TWSMF.DAT", Bytes{});
+      files_->Relist();
+      GrowingAtSize files(*files_, k);
+      auto view = NewCopyOnWriteFileSystem(files);
+      const auto grow = [&] { view->OpenExisting("FERRENGI.DAT")->Write(4, Text("wxyz")); };
+      if (!messages_first) grow();
+      view->OpenExisting("TWSMF.DAT")->Append(message);
+      if (messages_first) grow();
+      const CommitResult result = Commit(files, *view);
+      EXPECT_EQ(dir_.Read("TWSMF.DAT"), result.applied ? message : Bytes{});
+      const std::string ferrengi = dir_.ReadText("FERRENGI.DAT");
+      if (result.applied) {
+        EXPECT_TRUE(ferrengi == "ferrwxyz" || ferrengi == "ferrwxyzGG") << ferrengi;
+      } else {
+        EXPECT_EQ(ferrengi, "ferrGG");
+      }
+      EXPECT_FALSE(dir_.Exists(kJournalFileName));
+      applied += result.applied;
+      taken_back += !result.applied;
+    }
+    EXPECT_GT(applied, 0);
+    EXPECT_GT(taken_back, 0);
+  }
+}
+
 // Nothing is applied that cannot be applied whole: a file that cannot be
 // written, a full disk or a limit on a file's size, a lock file deleted
 // during the run. Nothing changes and no journal is left.
@@ -584,7 +770,7 @@ TEST_F(JournalTest, ACommitThatCannotBeMadeWholeChangesNothing) {
   } cases[] = {
       {"a read-only TWDATA.DAT", "TWDATA.DAT", {}, false, "TWDATA.DAT: cannot open: Permission denied"},
       {"a read-only MISSIONS.DAT to be renamed", "MISSIONS.DAT", {}, false, "MISSIONS.DAT: cannot open"},
-      {"a full disk", "", {100, UINT64_MAX}, false, "bytes free and the run needs"},
+      {"a full disk", "", {100, UINT64_MAX}, false, "more blocks of 1 bytes, and the run needs"},
       {"a limit on a file's size", "", {UINT64_MAX, 600}, false, "TWSMF.DAT: would grow to 744 bytes"},
       {"the lock file deleted", "", {}, true, "Missions.Lck: the lock file was deleted or replaced"},
   };

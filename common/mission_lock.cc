@@ -21,7 +21,7 @@ LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function
 }
 
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const NoteSink& report) {
+                                          const NoteSink& report, EventSink& events) {
   LockWait wait = WaitForMissionLock(files, clock, [&console] {
     console.SetColor(kLightRed);
     console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
@@ -35,7 +35,7 @@ std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, C
     report(std::string(kLockFileName) + ": another run held the mission file; got it after " +
            seconds + " seconds");
   }
-  FinishJournal(files, report);
+  for (const JournalEvent& event : FinishJournal(files, clock, report)) events.Event(event.line);
   return std::move(wait.lock);
 }
 

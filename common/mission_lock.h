@@ -10,6 +10,7 @@
 #include "common/journal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/event_sink.h"
 #include "platform/file_system.h"
 
 namespace corvane {
@@ -33,13 +34,25 @@ struct LockWait {
 LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting);
 
 // What both programs do before they touch the game's files: take the lock,
-// and finish the journal a stopped run left. While another run holds the
-// lock they say once on the console that they wait; a wait that ends with
-// the lock is said once in the report, with how long it took. nullptr when
-// the lock is still held after the wait (the caller's error then says how
-// it ended: LockHeldMessage).
+// and finish the journal a stopped run left, the lines for the log of a run
+// it finishes going to `events`. While another run holds the lock they say
+// once on the console that they wait; a wait that ends with the lock is
+// said once in the report, with how long it took. nullptr when the lock is
+// still held after the wait (the caller's error then says how it ended:
+// LockHeldMessage).
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const NoteSink& report);
+                                          const NoteSink& report, EventSink& events);
+
+// The lines for the log as notes in the report, for a program without a
+// log of events.
+class EventsAsNotes : public EventSink {
+ public:
+  explicit EventsAsNotes(NoteSink report) : report_(std::move(report)) {}
+  void Event(std::string_view line) override { report_(std::string(line)); }
+
+ private:
+  NoteSink report_;
+};
 
 // The error of a wait that ran out.
 std::string LockHeldMessage();

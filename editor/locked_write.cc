@@ -9,8 +9,9 @@ bool WriteRecordIfUnchanged(EditorRun& run, int n, const RecordBytes& shown,
   Console& console = run.platform.console;
   // A run of missions may have made files anew since the editor looked.
   run.platform.files.Relist();
+  EventsAsNotes events(run.report);
   const std::unique_ptr<FileLock> lock =
-      TakeMissionFile(run.platform.files, console, run.platform.clock, run.report);
+      TakeMissionFile(run.platform.files, console, run.platform.clock, run.report, events);
   const char* refusal = nullptr;
   if (lock) {
     // A run may have made MISSIONS.DAT anew since the editor opened it.

@@ -18,6 +18,16 @@ struct RunOnView {
     RunGenerator(run, options);
   }
 
+  // The event lines as the journal keeps them.
+  std::vector<JournalEvent> JournalEvents() const {
+    struct Kept : EventSink {
+      std::vector<JournalEvent> events;
+      void Event(std::string_view line) override { events.push_back({0, 0, std::string(line)}); }
+    } kept;
+    events.SendTo(kept);
+    return kept.events;
+  }
+
   std::unique_ptr<CopyOnWriteFileSystem> view;
   HeldEvents events;
   GeneratorPlatform on_view;
@@ -33,7 +43,10 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     // the journal is finished in the view, as the next real run will first
     // finish it.
     const std::unique_ptr<CopyOnWriteFileSystem> finished = NewCopyOnWriteFileSystem(platform.files);
-    FinishJournal(*finished, report);
+    for (const JournalEvent& event : FinishJournal(*finished, platform.clock, report)) {
+      platform.events.Event(event.line);
+    }
+    WaitForTheGamesWrites(platform.files, platform.clock, report);
     GeneratorPlatform on_finished{*finished, platform.console, platform.clock, platform.random,
                                   platform.events};
     const RunOnView dry(on_finished, options);
@@ -41,13 +54,16 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     return;
   }
   const std::unique_ptr<FileLock> lock =
-      TakeMissionFile(platform.files, platform.console, platform.clock, report);
+      TakeMissionFile(platform.files, platform.console, platform.clock, report, platform.events);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
   for (int attempt = 1;; ++attempt) {
     // A run made again sees what the game created or deleted meanwhile.
     if (attempt > 1) platform.files.Relist();
+    // A message or a line the game is still writing is let finish first.
+    WaitForTheGamesWrites(platform.files, platform.clock, report);
     RunOnView made(platform, options);
-    const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);
+    const CommitResult commit = CommitView(platform.files, *made.view, *lock, platform.clock,
+                                           made.JournalEvents(), report);
     if (commit.applied) {
       made.events.SendTo(platform.events);
       const std::string backup = MissionsBackupWarning(made.run.files);

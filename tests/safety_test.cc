@@ -69,21 +69,21 @@ void LayOutGame(const testing::TempDir& dir, size_t messages) {
 // before it writes anything, and the next run, without the limit, does it all.
 TEST(Safety, AFileSizeLimitEndsTheRunBeforeItChangesAnything) {
   testing::TempDir dir;
-  LayOutGame(dir, 54);  // 10044 bytes: the three messages cross the limit of 10240
+  LayOutGame(dir, 108);  // 20088 bytes: the three messages cross the limit of 20480
   const Bytes missions = dir.Read("MISSIONS.DAT");
-  const int limited = Status(std::system(In(dir, "ulimit -f 20; " MISSIONS_PROGRAM).c_str()));
+  const int limited = Status(std::system(In(dir, "ulimit -f 40; " MISSIONS_PROGRAM).c_str()));
   EXPECT_EQ(limited, 1);
   const std::string err = dir.ReadText("run.err");
-  EXPECT_NE(err.find("missions: TWSMF.DAT: would grow to 10602 bytes, beyond the limit of 10240"),
+  EXPECT_NE(err.find("missions: TWSMF.DAT: would grow to 20646 bytes, beyond the limit of 20480"),
             std::string::npos)
       << err;
   EXPECT_NE(err.find("the run changed nothing"), std::string::npos) << err;
   EXPECT_FALSE(dir.Exists(kJournalFileName));
-  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 54 * kMessage);
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 108 * kMessage);
   EXPECT_EQ(dir.Read("MISSIONS.DAT"), missions);
 
   EXPECT_EQ(Status(std::system(In(dir, MISSIONS_PROGRAM).c_str())), 0) << dir.ReadText("run.err");
-  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 57 * kMessage);
+  EXPECT_EQ(dir.Read("TWSMF.DAT").size(), 111 * kMessage);
   EXPECT_EQ(dir.Read("MISSIONS.DAT")[0], kInactive);
   EXPECT_FALSE(dir.Exists(kJournalFileName));
 }
