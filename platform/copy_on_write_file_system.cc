@@ -330,6 +330,7 @@ class View : public CopyOnWriteFileSystem {
 
   void SyncDirectory() override {}
   void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 

@@ -161,6 +161,15 @@ class FileSystem {
   // what others created, deleted or renamed meanwhile.
   virtual void Relist() = 0;
 
+  // While the program runs as the administrator (root), the files this file
+  // system creates from now on are given the owner and group of the
+  // directory, and the permission bits of the file matching `model` (a file
+  // of the programs' own, such as the lock or the journal: read and write
+  // for that owner and group), so that the game's user can go on using
+  // them. Nothing changes for another user, or where the system has no
+  // owners (Windows).
+  virtual void CreateFilesLike(std::string_view model) = 0;
+
   // Takes the exclusive lock on the matching file, creating it empty under
   // `name` when none matches; nullptr, at once, while another process (or
   // another lock of this one) holds it. Never blocks. The lock file is never
@@ -172,7 +181,9 @@ class FileSystem {
   // and writing, but only one they could have made: Error (kUnsafe) when the
   // matching entry is a symbolic link, is not a regular file, or belongs to
   // neither the user running the program nor the administrator (where the
-  // system has owners); Error (kNotFound) when none matches.
+  // system has owners; for the administrator, nor the directory's owner, to
+  // whom it gives the files it creates); Error (kNotFound) when none
+  // matches.
   virtual std::unique_ptr<File> OpenOwn(std::string_view name) = 0;
 
   // Creates such a file under `name` exactly, never through a symbolic link:

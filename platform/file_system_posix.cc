@@ -259,6 +259,8 @@ class DirectoryFileSystem : public FileSystem {
 
   void Relist() override { listing_.Forget(); }
 
+  void CreateFilesLike(std::string_view model) override { model_ = model; }
+
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     const std::string found = Find(name);
     std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
@@ -329,8 +331,9 @@ class DirectoryFileSystem : public FileSystem {
       std::string found = Find(name);
       if (found.empty()) found = std::string(name);
       const std::string path = Path(found);
-      const int fd = OpenRegular(path, O_RDWR | O_CREAT, "lock");
+      const auto [fd, created] = OpenRegular(path, O_RDWR | O_CREAT, "lock");
       listing_.Added(found);
+      if (created) GiveAway(fd, path, true);
       // flock locks belong to the open file description, so a second lock of
       // this process is refused like another process's.
       int result;
@@ -357,14 +360,16 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
     }
     const std::string path = Path(found);
-    const int fd = OpenRegular(path, O_RDWR, "open");
+    const int fd = OpenRegular(path, O_RDWR, "open").fd;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
       const std::string cause = Cause();
       ::close(fd);
       throw Error(ErrorKind::kIo, path + ": cannot open: " + cause);
     }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    // The administrator gives the files it creates to the directory's owner.
+    const bool given = ::geteuid() == 0 && st.st_uid == DirectoryOwner().st_uid;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && !given) {
       ::close(fd);
       throw Error(ErrorKind::kUnsafe, path + ": belongs to user " + std::to_string(st.st_uid) +
                                           ", not to the user running the program");
@@ -374,8 +379,9 @@ class DirectoryFileSystem : public FileSystem {
 
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
-    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create");
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create").fd;
     listing_.Added(std::string(name));
+    GiveAway(fd, path, true);
     return std::make_unique<PosixFile>(fd, std::string(name), path, true);
   }
 
@@ -402,20 +408,68 @@ class DirectoryFileSystem : public FileSystem {
   // directory or a FIFO in the game directory is refused.
   std::unique_ptr<File> Open(const std::string& name, int flags) {
     const std::string path = Path(name);
-    const int fd = OpenRegular(path, flags, "open");
+    const auto [fd, created] = OpenRegular(path, flags, "open");
+    if (created) GiveAway(fd, path, false);
     return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
   }
+
+  struct stat DirectoryOwner() const {
+    struct stat directory {};
+    directory.st_uid = static_cast<uid_t>(-1);
+    ::stat(directory_.c_str(), &directory);
+    return directory;
+  }
+
+  // A file the administrator creates goes to the directory's owner and
+  // group, with the permission bits of the model file (read and write for
+  // them, a file of the programs' own), so that the game's user can go on
+  // using it. Closes `fd` when it cannot.
+  void GiveAway(int fd, const std::string& path, bool own) {
+    if (::geteuid() != 0) return;
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    if (!own && !model_.empty()) {
+      std::string found;
+      try {
+        found = listing_.Find(model_);
+      } catch (const Error&) {
+        // Several matches: the programs stop at the first look anyway.
+      }
+      struct stat model;
+      if (!found.empty() && ::lstat(Path(found).c_str(), &model) == 0 && S_ISREG(model.st_mode)) {
+        mode = model.st_mode & 0666;
+      }
+    }
+    const struct stat directory = DirectoryOwner();
+    if (directory.st_uid == static_cast<uid_t>(-1) ||
+        ::fchown(fd, directory.st_uid, directory.st_gid) != 0 || ::fchmod(fd, mode) != 0) {
+      const std::string cause = Cause();
+      ::close(fd);
+      throw Error(ErrorKind::kIo, path + ": cannot give it to the owner of the directory: " + cause);
+    }
+  }
+
+  struct Opened {
+    int fd;
+    bool created;  // by this open
+  };
 
   // The descriptor of the regular file at `path`, never reached through a
   // symbolic link; Error saying it cannot `action` it otherwise (kUnsafe for
   // an entry that is no plain file). O_NONBLOCK keeps a FIFO from blocking
   // the open.
-  static int OpenRegular(const std::string& path, int flags, const char* action) {
+  static Opened OpenRegular(const std::string& path, int flags, const char* action) {
     const std::string cannot = path + ": cannot " + action + ": ";
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const auto open = [&path](int with) {
+      int fd;
+      do {
+        fd = ::open(path.c_str(), with | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    };
+    // Whether this open creates the file, which then is given away.
+    int fd = open(flags | ((flags & O_CREAT) != 0 ? O_EXCL : 0));
+    const bool created = fd >= 0 && (flags & O_CREAT) != 0;
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL) == 0) fd = open(flags & ~O_CREAT);
     if (fd < 0) {
       if (errno == ELOOP) throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
       if (errno == EISDIR) throw Error(ErrorKind::kUnsafe, cannot + NotPlain(S_IFDIR));
@@ -432,11 +486,12 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kUnsafe, cannot + NotPlain(st.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return {fd, created};
   }
 
   std::string directory_;
   DirectoryListing listing_{directory_};
+  std::string model_;  // whose permission bits the files created as root get
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace corvane {
@@ -378,6 +379,39 @@ TEST(FileSystem, TheDirectoryIsListedOnceAndKeptUpToDateWithItsOwnChanges) {
     EXPECT_EQ(fs->Find(name), found) << name;
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MISSIONS.BAK", "Missions.Jnl", "Missions.Lck"}));
+}
+
+// Run as the administrator, the programs give the files they create to the
+// directory's owner, and take that owner's files for their own.
+TEST(FileSystem, TheAdministratorsFilesGoToTheDirectorysOwner) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no owners to give";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "only the administrator gives files away";
+  testing::TempDir dir;
+  dir.Write("TWDATA.DAT", "d");
+  dir.Write("Missions.Jnl", "j");
+  dir.Write("Stranger.Jnl", "s");
+  ASSERT_EQ(::chown(dir.path().c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chown((dir.path() + "/Missions.Jnl").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chown((dir.path() + "/Stranger.Jnl").c_str(), 4323, 4323), 0);
+  ::chmod((dir.path() + "/TWDATA.DAT").c_str(), 0640);
+  auto fs = NewDirectoryFileSystem(dir.path());
+  fs->CreateFilesLike("twdata.dat");
+  EXPECT_NO_THROW(fs->OpenOwn("Missions.Jnl"));
+  EXPECT_THROW(fs->OpenOwn("Stranger.Jnl"), Error);
+  fs->CreateOwn("Missions.New");
+  auto lock = fs->TryLock("Missions.Lck");
+  fs->OpenOrCreate("TWSMF.Dat");
+  for (const auto& [name, mode] : std::vector<std::pair<const char*, unsigned>>{
+           {"Missions.New", 0660}, {"Missions.Lck", 0660}, {"TWSMF.Dat", 0640}}) {
+    struct stat st;
+    ASSERT_EQ(::stat((dir.path() + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u) << name;
+    EXPECT_EQ(st.st_gid, 4322u) << name;
+    EXPECT_EQ(st.st_mode & 0777, mode) << name;
+  }
+#endif
 }
 
 TEST(FileSystem, NamesCompareWithoutLetterCaseOfAToZOnly) {

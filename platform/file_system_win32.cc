@@ -236,6 +236,9 @@ class DirectoryFileSystem : public FileSystem {
 
   void Relist() override { listing_.Forget(); }
 
+  // Windows keeps no owner for the game's user to lack.
+  void CreateFilesLike(std::string_view) override {}
+
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     const std::string found = Find(name);
     std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);

@@ -53,6 +53,8 @@ class MemoryFileSystem : public FileSystem {
   void SyncDirectory() override {}
   // Its names are never out of date.
   void Relist() override {}
+  // Its files have no owners.
+  void CreateFilesLike(std::string_view) override {}
   std::unique_ptr<FileLock> TryLock(std::string_view name) override;
   // Every file is its own, and no entry is a link.
   std::unique_ptr<File> OpenOwn(std::string_view name) override;

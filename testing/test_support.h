@@ -234,6 +234,7 @@ class ForwardingFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
   void SyncDirectory() override { base_.SyncDirectory(); }
   void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
     return base_.TryLock(name);
   }
@@ -300,6 +301,7 @@ class FaultyFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override { base_.SyncDirectory(); }
   void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
   std::unique_ptr<File> CreateOwn(std::string_view name) override;

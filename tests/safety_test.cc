@@ -1,6 +1,7 @@
 // The built programs on a live game: one writer at a time, a killed run's
 // lock and journal, a file-size limit during a message append.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +291,77 @@ TEST(Safety, EachProgramRefusesWhatIsNotARegularFileAtAGameFilesName) {
       }
     }
   }
+}
+
+// Run as root, as cron often does, missions gives the files it creates to
+// the game's user (the directory's owner): afterwards the game can still add
+// its messages, and missions and Pellork still run as that user.
+TEST(Safety, FilesARootRunCreatesStayTheGames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+  constexpr char kUser[] = "corvane-game";
+  if (::getpwnam(kUser) == nullptr) {
+    ASSERT_EQ(std::system((std::string("useradd --system --no-create-home --shell /bin/sh ") +
+                           kUser + " > /dev/null 2>&1").c_str()),
+              0)
+        << "useradd failed (Debian: apt-get install passwd)";
+  }
+  const struct passwd* user = ::getpwnam(kUser);
+  ASSERT_NE(user, nullptr);
+  testing::TempDir dir;
+  LayOutGame(dir, 1);
+  dir.Remove("TWSMF.DAT");  // made anew by the run, as FERRENGI.DAT and ALIENS.DAT
+  ASSERT_EQ(std::system(("chown -R " + std::string(kUser) + ": '" + dir.path() + "'").c_str()), 0);
+  ::chmod((dir.path() + "/TWDATA.DAT").c_str(), 0664);
+  ::chmod(dir.path().c_str(), 0775);
+  // The run's output goes elsewhere: a file root made in the directory is
+  // what this test looks for.
+  testing::TempDir out;
+  const auto run = [&](const std::string& as, const std::string& command) {
+    const std::string to = out.path() + "/" + (as.empty() ? "root" : as);
+    const std::string line = "cd '" + dir.path() + "' && " + command + " < /dev/null > '" + to +
+                             ".out' 2> '" + to + ".err'";
+    return Status(std::system((as.empty() ? line
+                                          : "runuser -u " + as + " -- sh -c \"" + line + "\"")
+                                  .c_str()));
+  };
+  ::chmod(out.path().c_str(), 0777);
+  // The programs where the game's user can reach them, whatever the build
+  // directory's modes (the emulator that runs them, if any, stays).
+  const auto reachable = [&](const std::string& program) {
+    const size_t space = program.rfind(' ');
+    const size_t start = space == std::string::npos ? 0 : space + 1;
+    const std::filesystem::path path = program.substr(start);
+    const std::string copy = out.path() + "/" + path.filename().string();
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    ::chmod(copy.c_str(), 0755);
+    return program.substr(0, start) + copy;
+  };
+  const std::string missions = reachable(MISSIONS_PROGRAM);
+  const std::string pellork = reachable(PELLORK_PROGRAM);
+  ASSERT_EQ(run("", missions + " FORCE"), 0) << out.ReadText("root.err");
+  for (const std::string& name : dir.Names()) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir.path() + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->pw_uid);
+    EXPECT_EQ(st.st_gid, user->pw_gid);
+  }
+  // What the run created: the lock read and write for the owner and group,
+  // the game's files as TWDATA.DAT.
+  for (const auto& [created, mode] : std::vector<std::pair<const char*, unsigned>>{
+           {kLockFileName, 0660}, {"TWSMF.Dat", 0664}, {"Ferrengi.Dat", 0664}, {"Aliens.Dat", 0664}}) {
+    SCOPED_TRACE(created);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir.path() + "/" + created).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
+  // The game, then missions and Pellork, as the game's user.
+  const size_t messages = dir.Read("TWSMF.Dat").size();
+  EXPECT_EQ(run(kUser, "{ printf x >> TWSMF.Dat; }"), 0) << out.ReadText(std::string(kUser) + ".err");
+  EXPECT_EQ(dir.Read("TWSMF.Dat").size(), messages + 1);
+  EXPECT_EQ(run(kUser, "truncate -s " + std::to_string(messages) + " TWSMF.Dat"), 0);
+  EXPECT_EQ(run(kUser, missions + " FORCE"), 0) << out.ReadText(std::string(kUser) + ".err");
+  EXPECT_EQ(run(kUser, pellork), 0) << out.ReadText(std::string(kUser) + ".err");
 }
 
 TEST(Safety, AKilledProcessesLockIsReleased) {
