@@ -1220,6 +1220,13 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
       if (record.kind == ChangeStep::kChange && (past || commit_point)) {
         problem = "a change after a step that cannot be taken back";
       }
+      // The bytes of a file that takes appends come only with its creation,
+      // never where taking them back could cut another's.
+      const FileRule* rule = RuleFor(record.name);
+      if (record.kind == ChangeStep::kAppend && !past && !commit_point && rule != nullptr &&
+          (rule->record != 0 || rule->lines)) {
+        problem = "an append to " + Shown(record.name) + " that could be taken back";
+      }
       if (problem.empty()) problem = check.Problem(record, done(r));
       if (!problem.empty()) problem = "step " + std::to_string(step) + ": " + problem;
     }

@@ -314,6 +314,8 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
       {"a message off a record boundary",
        {AtEnd("TWSMF.DAT", 10, std::string(message_field::kSize, 'm'))}, "not whole records"},
       {"an announcement not ended", {AtEnd("TWOPENG.DAT", 0, "news")}, "not whole lines"},
+      {"messages where taking them back could cut the game's",
+       {Append("TWSMF.DAT", 0, std::string(message_field::kSize, 'm'))}, "could be taken back"},
       {"a whole mission file deleted",
        {DirectoryStep(ChangeStep::kRemove, "MISSIONS.DAT"),
         DirectoryStep(ChangeStep::kCreate, "MISSIONS.DAT"),

@@ -104,7 +104,7 @@ TEST(Safety, AJournalLeftByAKilledRunIsFinishedByEitherProgram) {
     const RecordBytes blank = EncodeMissionRecord(BlankMissionRecord(2));
     clear.after = Bytes(blank.begin(), blank.end());
     ChangeStep message;
-    message.kind = ChangeStep::kAppend;
+    message.kind = ChangeStep::kAppendAtEnd;
     message.name = "TWSMF.DAT";
     message.after = Bytes(kMessage, 'm');
     dir.Write(kJournalFileName, EncodeJournal({clear, message}));
