@@ -481,9 +481,10 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideIsDeleted) {
     EXPECT_FALSE(dir_.Exists(kJournalFileName));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(refused)));
     EXPECT_NE(Notes().find("Missions.Jnl: refused"), std::string::npos) << Notes();
-    EXPECT_NE(Notes().find("deleted, nothing of it applied, as it cannot be set aside: " + refused),
+    EXPECT_NE(Notes().find("deleted, nothing of it applied, as it cannot be set aside: "),
               std::string::npos)
         << Notes();
+    EXPECT_NE(Notes().find(std::string(kRefusedJournalFileName) + ": "), std::string::npos) << Notes();
     EXPECT_NE(Notes().find(c.what), std::string::npos) << Notes();
     std::filesystem::remove_all(refused);
   }

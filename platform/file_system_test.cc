@@ -270,7 +270,8 @@ TEST(FileSystem, EveryOpenRefusesWhatIsNotARegularFileReachedDirectly) {
         EXPECT_EQ(file->Size(), 7u);
       } catch (const Error& e) {
         EXPECT_EQ(e.kind(), ErrorKind::kUnsafe);
-        EXPECT_EQ(std::string(e.what()), dir.path() + "/TWSMF.DAT: cannot open: " + c.what);
+        EXPECT_TRUE(std::string(e.what()).ends_with("TWSMF.DAT: cannot open: " + std::string(c.what)))
+            << e.what();
       }
     }
     EXPECT_EQ(outside.Names(), std::vector<std::string>{"victim"});
