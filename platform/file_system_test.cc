@@ -200,43 +200,34 @@ TEST(FileSystem, EveryOpenRefusesWhatIsNotARegularFileReachedDirectly) {
   testing::TempDir dir, outside;
   outside.Write("victim", "outside");
   dir.Write("inside", "inside");
+  const std::string at = dir.path() + "/TWSMF.DAT";
+  const auto link_to = [&at](const std::string& target) {
+    return [&at, target] {
+      std::error_code e;
+      std::filesystem::create_symlink(target, at, e);
+      return e;
+    };
+  };
   const struct {
     const char* name;
     std::function<std::error_code()> lay_out;  // at dir/TWSMF.DAT
     const char* what;                           // "" for a file that opens
   } cases[] = {
-      {"a symbolic link to a file outside",
-       [&] {
-         std::error_code e;
-         std::filesystem::create_symlink(outside.path() + "/victim", dir.path() + "/TWSMF.DAT", e);
-         return e;
-       },
+      {"a symbolic link to a file outside", link_to(outside.path() + "/victim"),
        "it is a symbolic link"},
-      {"a symbolic link inside",
-       [&] {
-         std::error_code e;
-         std::filesystem::create_symlink("inside", dir.path() + "/TWSMF.DAT", e);
-         return e;
-       },
-       "it is a symbolic link"},
-      {"a dangling symbolic link",
-       [&] {
-         std::error_code e;
-         std::filesystem::create_symlink(outside.path() + "/new", dir.path() + "/TWSMF.DAT", e);
-         return e;
-       },
-       "it is a symbolic link"},
+      {"a symbolic link inside", link_to("inside"), "it is a symbolic link"},
+      {"a dangling symbolic link", link_to(outside.path() + "/new"), "it is a symbolic link"},
       {"a directory",
        [&] {
          std::error_code e;
-         std::filesystem::create_directory(dir.path() + "/TWSMF.DAT", e);
+         std::filesystem::create_directory(at, e);
          return e;
        },
        "it is a directory, not a regular file"},
 #ifndef _WIN32
       {"a FIFO",
        [&] {
-         return std::error_code(::mkfifo((dir.path() + "/TWSMF.DAT").c_str(), 0600) == 0 ? 0 : errno,
+         return std::error_code(::mkfifo(at.c_str(), 0600) == 0 ? 0 : errno,
                                 std::generic_category());
        },
        "it is a FIFO, not a regular file"},
@@ -244,7 +235,7 @@ TEST(FileSystem, EveryOpenRefusesWhatIsNotARegularFileReachedDirectly) {
       {"a hard link",
        [&] {
          std::error_code e;
-         std::filesystem::create_hard_link(outside.path() + "/victim", dir.path() + "/TWSMF.DAT", e);
+         std::filesystem::create_hard_link(outside.path() + "/victim", at, e);
          return e;
        },
        ""},

@@ -36,6 +36,19 @@ std::string In(const testing::TempDir& dir, const std::string& command) {
 
 int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
+// A Ferrengi mission of player 2 of 5 days, begun `days_ago`.
+MissionRecord FerrengiMission(const char* pilot, int days_ago) {
+  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
+  m.missionType = kSearchAndDestroy;
+  m.missionSubType = kFerrengi;
+  m.missionLength = 5;
+  m.recipient = 2;
+  m.target = NameTarget(pilot);
+  m.experienceReward = 250;
+  m.startDay = DayNumber(DateText(NewSystemClock()->Now())) - days_ago;
+  return m;
+}
+
 // Player 2 active; slot 1 a Ferrengi mission of player 2 that ran out of time
 // yesterday, so a run fails it and sends player 2 three messages; TWSMF.DAT
 // already holds `messages` records.
@@ -45,14 +58,7 @@ void LayOutGame(const testing::TempDir& dir, size_t messages) {
   std::copy(name.begin(), name.end(), twdata.begin() + PlayerOffset(2));
   twdata[PlayerOffset(2) + player_field::kStatus] = 1;
   dir.Write("TWDATA.DAT", twdata);
-  MissionRecord m = BlankMissionRecord(kGeneratorBlankExperience);
-  m.missionType = kSearchAndDestroy;
-  m.missionSubType = kFerrengi;
-  m.missionLength = 5;
-  m.recipient = 2;
-  m.target = NameTarget("Vuji Faevvus");
-  m.experienceReward = 250;
-  m.startDay = DayNumber(DateText(NewSystemClock()->Now())) - 6;
+  const MissionRecord m = FerrengiMission("Vuji Faevvus", 6);
   Bytes missions;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const RecordBytes r = EncodeMissionRecord(slot == 1 ? m : BlankMissionRecord(2));
@@ -255,15 +261,8 @@ TEST(Safety, EachProgramRefusesWhatIsNotARegularFileAtAGameFilesName) {
         LayOutGame(dir, 1);
         // Slot 2 a Ferrengi mission in its time: the run searches the
         // announcements for its pilot.
-        MissionRecord searching = BlankMissionRecord(kGeneratorBlankExperience);
-        searching.missionType = kSearchAndDestroy;
-        searching.missionSubType = kFerrengi;
-        searching.missionLength = 5;
-        searching.recipient = 2;
-        searching.target = NameTarget("Axia Najapi");
-        searching.startDay = DayNumber(DateText(NewSystemClock()->Now()));
         Bytes missions = dir.Read("MISSIONS.DAT");
-        const RecordBytes record = EncodeMissionRecord(searching);
+        const RecordBytes record = EncodeMissionRecord(FerrengiMission("Axia Najapi", 0));
         std::copy(record.begin(), record.end(), missions.begin() + kRecordSize);
         dir.Write("MISSIONS.DAT", missions);
         dir.Write("TWOPENG.DAT", std::string("~2Kel ~5bought a planet\r\n"));
