@@ -56,7 +56,7 @@ inline constexpr double kGameWriteCheckSeconds = 0.05;
 // system's own, for the files' growth and the directory's).
 inline constexpr uint64_t kSpareBlocks = 16;
 
-// Receives one line for the sysop's log: a range left alone, a journal
+// Receives one line for the sysop's log: a wait for the game, a journal
 // finished, discarded or set aside, a run made again.
 using NoteSink = std::function<void(const std::string&)>;
 
