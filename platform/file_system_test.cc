@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <system_error>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -114,6 +115,35 @@ TEST(FileSystem, AnAppendGoesToTheEndAsItIsThen) {
   EXPECT_EQ(dir.ReadText("TWSMF.DAT"), "AbggoG");
   ours->Truncate(3);
   EXPECT_EQ(dir.ReadText("TWSMF.DAT"), "Abg");
+}
+
+// Two writers appending records to one file at once, as the run and the
+// game do: every record lands whole after the others, none over another's.
+TEST(FileSystem, AppendsOfTwoWritersAtOnceNeverLandOnEachOther) {
+#ifdef _WIN32
+  // Windows places a write at the end-of-file offset as a whole; Wine, which
+  // runs these tests, does not.
+  GTEST_SKIP() << "not under Wine";
+#endif
+  testing::TempDir dir;
+  dir.Write("TWSMF.DAT", "");
+  constexpr size_t kRecord = 186;
+  constexpr int kEach = 20000;
+  const auto writer = [&](uint8_t fill) {
+    auto file = NewDirectoryFileSystem(dir.path())->OpenExisting("TWSMF.DAT");
+    const Bytes record(kRecord, fill);
+    for (int i = 0; i < kEach; ++i) file->Append(record);
+  };
+  std::thread game(writer, uint8_t{'g'});
+  writer('o');
+  game.join();
+  const Bytes all = dir.Read("TWSMF.DAT");
+  ASSERT_EQ(all.size(), 2 * kEach * kRecord);
+  for (size_t at = 0; at < all.size(); at += kRecord) {
+    ASSERT_EQ(Bytes(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + kRecord)),
+              Bytes(kRecord, all[at]))
+        << "record at " << at;
+  }
 }
 
 // A file knows when its name leads to another: a copy renamed over it, or
