@@ -58,7 +58,7 @@ size_t NameGiven(std::string_view before, const std::vector<std::string>& names)
 // call, and a pass opens the file for every answer.
 std::unique_ptr<File> OpenForSearch(FileSystem& files) {
   try {
-    return files.OpenForReading(kAnnouncementFileName);
+    return files.OpenForSearch(kAnnouncementFileName);
   } catch (const Error& e) {
     if (e.kind() == ErrorKind::kNotFound) return nullptr;
     throw;

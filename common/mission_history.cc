@@ -199,17 +199,12 @@ bool IsHistoryHeader(std::string_view line) { return line == kHistoryHeader; }
 void AppendHistory(FileSystem& files, const std::vector<HistoryRecord>& records) {
   if (records.empty()) return;
   const std::unique_ptr<File> file = files.OpenOrCreate(kHistoryFileName);
-  std::string out;
+  // A byte past the end is asked for: a run's view then keeps the length it
+  // saw, and a history changed meanwhile makes the run again.
+  std::array<uint8_t, 1> past{};
   const uint64_t size = file->Size();
-  // One byte past the end is asked for too: a run's view then keeps the
-  // length it saw, and a history changed meanwhile makes the run again.
-  std::array<uint8_t, 2> last{};
-  const size_t read = file->Read(size == 0 ? 0 : size - 1, last);
-  if (size == 0) {
-    out = std::string(kHistoryHeader) + kLineEnd;
-  } else if (read == 0 || last[0] != '\n') {
-    out = kLineEnd;
-  }
+  file->Read(size, past);
+  std::string out = size == 0 ? std::string(kHistoryHeader) + kLineEnd : "";
   for (const HistoryRecord& record : records) out += EncodeHistoryLine(record) + kLineEnd;
   file->Append(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }

@@ -74,12 +74,13 @@ std::optional<HistoryRecord> DecodeHistoryLine(std::string_view line);
 bool IsHistoryHeader(std::string_view line);
 
 // Appends the records' lines to the history in `files`, creating it when
-// it is missing: the header line first when the file is empty, and a line
-// end first when it does not end in one (a line cut short stays a line of
-// its own, which readers skip). Reads nothing of the file but its length and
-// its last byte, and reads past its end, so that a copy-on-write view keeps
-// the length it saw. Does nothing for no records. Throws Error when the file
-// cannot be opened (a symbolic link, not a regular file) or written.
+// it is missing, the header line first when the file is empty. Reads
+// nothing of the file but its length, and reads past its end, so that a
+// copy-on-write view keeps the length it saw. Where the file's last line
+// has no line end (it was cut short), the journal's commit puts one before
+// the new lines: readers skip the line cut short. Does nothing for no
+// records. Throws Error when the file cannot be opened (a symbolic link,
+// not a regular file) or written.
 void AppendHistory(FileSystem& files, const std::vector<HistoryRecord>& records);
 
 }  // namespace corvane

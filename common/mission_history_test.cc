@@ -161,7 +161,9 @@ class WatchedFiles : public testing::ForwardingFileSystem {
   std::vector<uint64_t> reads;  // the offsets asked for
 };
 
-TEST(AppendHistory, AddsLinesAfterAHeaderOrALineEndOfItsOwn) {
+// The header goes into an empty file; a last line cut short is the
+// journal's to end (common/journal_test.cc).
+TEST(AppendHistory, AddsLinesAfterTheHeaderReadingOnlyTheLength) {
   const std::string line = EncodeHistoryLine(Completion()) + "\r\n";
   const std::string header = std::string(kHeader) + "\r\n";
   const std::string old_lines = header + line + std::string(1 << 20, 'x') + "\r\n";
@@ -175,8 +177,6 @@ TEST(AppendHistory, AddsLinesAfterAHeaderOrALineEndOfItsOwn) {
       {"empty", "Missions.Hst", "", header + line + line},
       {"another letter case", "MISSIONS.HST", "", header + line + line},
       {"whole lines", "Missions.Hst", old_lines, old_lines + line + line},
-      {"a line cut short", "Missions.Hst", header + "2026-12", header + "2026-12\r\n" + line + line},
-      {"a lone LF ends a line", "Missions.Hst", "some\n", "some\n" + line + line},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,11 +187,8 @@ TEST(AppendHistory, AddsLinesAfterAHeaderOrALineEndOfItsOwn) {
     const std::string name = c.file != nullptr ? c.file : "Missions.Hst";
     EXPECT_EQ(dir.ReadText(name), c.after);
     EXPECT_EQ(dir.Names().size(), 1u);
-    // At most its last byte, and the one past its end.
-    const uint64_t size = c.before.size();
-    const std::vector<uint64_t> last =
-        size == 0 ? std::vector<uint64_t>{0, 1} : std::vector<uint64_t>{size - 1, size};
-    EXPECT_EQ(watched.reads, last);
+    // Only the byte past its end.
+    EXPECT_EQ(watched.reads, std::vector<uint64_t>{c.before.size()});
   }
 }
 

@@ -164,6 +164,23 @@ void OutcomeCount::Add(const RunEvent& event) {
   next_.Event(event.line);
 }
 
+std::vector<JournalEvent> ToJournalEvents(const HeldEvents& held) {
+  std::vector<JournalEvent> events;
+  for (const RunEvent& event : held.events()) {
+    events.push_back({static_cast<uint8_t>(event.kind), static_cast<int16_t>(event.slot),
+                      event.line});
+  }
+  return events;
+}
+
+RunEvent FromJournalEvent(const JournalEvent& event) {
+  // A kind this release does not know is logged as a line of the run.
+  const auto kind = event.kind <= static_cast<uint8_t>(RunEventKind::kCreationSkipped)
+                        ? static_cast<RunEventKind>(event.kind)
+                        : RunEventKind::kRun;
+  return {kind, event.slot, event.line};
+}
+
 std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
                     int exit_status) {
   return "run: ended " + DateTimeText(now) + "; created " + std::to_string(outcomes.created) +

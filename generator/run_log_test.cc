@@ -175,6 +175,7 @@ TEST_F(RunLogTest, EveryEventOnceInTheLogAndInTheHistory) {
   SetSectorFighters(134, 0);
   SetSectorFighters(140, 0);
   dir.Write("TWOPENG.DAT", std::string("Old Marek~6 DESTROYED ~1Vuji Faevvus\r\n"));
+  files->Relist();  // written beside the file system, which listed the directory before
   WriteMissionFile({
       Mission(1, kFighters, 2, SectorTarget(134)),
       Mission(1, kFighters, 3, SectorTarget(60), 1),
