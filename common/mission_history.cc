@@ -148,7 +148,7 @@ std::optional<HistoryRecord> DecodeHistoryLine(std::string_view line) {
   const std::vector<std::string>& f = *split;
   constexpr int64_t kInt16 = std::numeric_limits<int16_t>::max();
   constexpr int64_t kInt32 = std::numeric_limits<int32_t>::max();
-  constexpr int64_t kCredits = int64_t{1} << 53;  // beyond any balance a real of the game holds whole
+  constexpr int64_t kCredits = int64_t{1} << 53;  // whole numbers a double holds exactly
   HistoryRecord r;
   if (!IsTime(f[0])) return std::nullopt;
   r.time = f[0];

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace corvane {

@@ -187,7 +187,7 @@ TEST_F(CrashSafetyTest, AStopAndAGameWriteBeforeTheNextStartLeaveTheRunWholeOrNo
   const std::string game_line = "~2Kel ~5bought a planet\r\n";
   // Also with MISSIONS.DAT of the wrong length, which the run keeps as
   // MISSIONS.BAK and makes anew, and with a history whose last line was cut
-  // short, which the run's lines follow after a line end of its own.
+  // short, which the run's lines follow on a line of their own.
   const Files set_up = before_;
   const struct {
     const char* name;

@@ -1,9 +1,9 @@
 // What corvane-show tells a sysop about a game directory: the parameters and
 // the active missions, the last subspace messages and announcement lines,
 // the active players, the last completed missions and the hall of fame of
-// the mission history. Everything is read
-// with files opened for reading only; a file that is missing or short is
-// noted in the report, never created or changed.
+// the mission history. Everything is read with files opened for reading
+// only; a file that is missing or short is noted in the report, never
+// created or changed.
 #ifndef CORVANE_SHOW_REPORT_H_
 #define CORVANE_SHOW_REPORT_H_
 
