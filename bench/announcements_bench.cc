@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/resident.h"
 #include "common/announcements.h"
 #include "common/counted_string.h"
 #include "common/day_number.h"
@@ -85,17 +86,6 @@ void WriteAnnouncements(File& file, size_t mebibytes, size_t kill_every) {
   for (size_t written = 0; written < (mebibytes << 20); written += piece.size()) {
     file.Append(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
   }
-}
-
-// The most memory this process has had resident since it was last reset:
-// Linux only.
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double ResidentMebibytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return 0;
 }
 
 // Wall-clock and processor time, so that the ratios hold on a busy machine.

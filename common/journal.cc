@@ -10,6 +10,7 @@
 
 #include "common/announcements.h"
 #include "common/coding.h"
+#include "common/mission_history.h"
 #include "common/mission_lock.h"
 #include "common/startup.h"
 #include "common/subspace.h"
@@ -177,6 +178,7 @@ struct FileRule {
   unsigned kinds;
   uint64_t record = 0;     // appends come in whole records of this size
   bool lines = false;      // appends come in whole lines, each ended by CR LF
+  bool oursAlone = false;  // only our runs write it: no line of the game's to wait for
   uint64_t wholeLength = 0;
   const char* backup = nullptr;
 };
@@ -195,6 +197,10 @@ constexpr FileRule kFileRules[] = {
     {.name = kMissionsBackupName, .kinds = 0},
     {.name = kMessagesFileName, .kinds = kAppendedFile, .record = message_field::kSize},
     {.name = kAnnouncementFileName, .kinds = kAppendedFile, .lines = true},
+    {.name = kHistoryFileName,
+     .kinds = Bit(ChangeStep::kAppendAtEnd) | Bit(ChangeStep::kCreate),
+     .lines = true,
+     .oursAlone = true},
 };
 
 const FileRule* RuleFor(std::string_view name) {
@@ -462,6 +468,8 @@ bool EndsWhole(File& file, const FileRule& rule) {
 // last record or line; true once it does. Says in the report when it
 // waited.
 bool WaitUntilWhole(File& file, const FileRule& rule, Clock& clock, const NoteSink& report) {
+  // A line of ours cut short is finished by no one.
+  if (rule.oursAlone) return EndsWhole(file, rule);
   const char* what = rule.record != 0 ? "a message" : "a line";
   for (int look = 0;; ++look) {
     const bool whole = EndsWhole(file, rule);
@@ -1322,7 +1330,7 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
 
 void WaitForTheGamesWrites(FileSystem& files, Clock& clock, const NoteSink& report) {
   for (const FileRule& rule : kFileRules) {
-    if (rule.record == 0 && !rule.lines) continue;
+    if ((rule.record == 0 && !rule.lines) || rule.oursAlone) continue;
     const std::string found = files.Find(rule.name);
     if (found.empty()) continue;
     WaitUntilWhole(*files.OpenForReading(found), rule, clock, report);

@@ -91,9 +91,10 @@ std::optional<Journal> DecodeJournal(std::span<const uint8_t> bytes);
 
 // Why no run of ours makes `step`, or "" when one can: a step names one of
 // the game's files (TWDATA.DAT, FERRENGI.DAT, ALIENS.DAT, TWSMF.DAT,
-// TWOPENG.DAT) or MISSIONS.DAT, without regard to letter case, and does to
-// it only what a run does to that file: whole messages at a message
-// boundary to TWSMF.DAT, whole lines to TWOPENG.DAT; the one rename is
+// TWOPENG.DAT), MISSIONS.DAT or the mission history MISSIONS.HST, without
+// regard to letter case, and does to it only what a run does to that file:
+// whole messages at a message boundary to TWSMF.DAT, whole lines to
+// TWOPENG.DAT, lines at the end of MISSIONS.HST; the one rename is
 // MISSIONS.DAT to MISSIONS.BAK, the one deletion MISSIONS.DAT.
 std::string StepProblem(const ChangeStep& step);
 

@@ -262,6 +262,14 @@ TEST_F(JournalTest, AnAppendIsFoundOnlyAsWholeRecordsOrLines) {
        "x\r\nZab\r\ncd\r\n", "x\r\nZab\r\ncd\r\nab\r\ncd\r\n", ""},
       {"lines: the game's last line not ended", "TWOPENG.DAT", "x\r\n", "ab\r\ncd\r\n",
        "x\r\nGG", "x\r\nGG\r\nab\r\ncd\r\n", "TWOPENG.DAT: the game was writing a line; still not whole"},
+      // The history is ours: no line of the game's to wait for, and a last
+      // line cut short gets a line end before ours.
+      {"history: cut within a line", "Missions.Hst", "h\r\n", "ab\r\ncd\r\n", "h\r\nab\r\nc",
+       "h\r\nab\r\ncd\r\n", ""},
+      {"history: its last line not ended", "Missions.Hst", "h\r\nl", "ab\r\n", "h\r\nl",
+       "h\r\nl\r\nab\r\n", ""},
+      {"history: made after a line not ended", "Missions.Hst", "h\r\nl", "ab\r\n",
+       "h\r\nl\r\nab\r\n", "h\r\nl\r\nab\r\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +309,8 @@ TEST_F(JournalTest, AJournalThatCannotBeOursIsSetAsideUnapplied) {
       {"a rename of the mission file elsewhere",
        {DirectoryStep(ChangeStep::kRename, "MISSIONS.DAT", "../MISSIONS.BAK")}, "would rename"},
       {"the game's data deleted", {DirectoryStep(ChangeStep::kRemove, "TWDATA.DAT")}, "which no run does"},
+      {"the history rewritten", {Change("Missions.Hst", 0, "0", "1")}, "which no run does"},
+      {"the history deleted", {DirectoryStep(ChangeStep::kRemove, "Missions.Hst")}, "which no run does"},
       {"a change at 1 TiB", {Change("TWDATA.DAT", uint64_t{1} << 40, "0", "1")}, "bytes long"},
       {"a change past the end", {Change("TWDATA.DAT", 8, "89x", "abc")}, "bytes long"},
       {"a change after a valid one",

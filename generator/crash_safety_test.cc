@@ -176,22 +176,36 @@ TEST_F(CrashSafetyTest, TheBusyRunSettlesEveryKindAndCreates) {
   EXPECT_GT(Messages().size(), 14u);
   EXPECT_FALSE(dir.Exists(kJournalFileName));
   EXPECT_EQ(notes_, std::vector<std::string>{});
-  // Nothing but the game's files and the lock's is left behind.
-  EXPECT_EQ(dir.Names().size(), before_.size() + 1);
+  // The header and a line for each of the six events.
+  const std::string history = dir.ReadText("Missions.Hst");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 7) << history;
+  // Nothing but the game's files, the lock's and the history is left behind.
+  EXPECT_EQ(dir.Names().size(), before_.size() + 2);
 }
 
 TEST_F(CrashSafetyTest, AStopAndAGameWriteBeforeTheNextStartLeaveTheRunWholeOrNotAtAll) {
   const std::string game_line = "~2Kel ~5bought a planet\r\n";
   // Also with MISSIONS.DAT of the wrong length, which the run keeps as
-  // MISSIONS.BAK and makes anew.
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "MISSIONS.DAT damaged" : "MISSIONS.DAT whole");
-    if (damaged) {
-      dir.Write("Missions.Dat", Bytes(100, 'd'));
-      before_ = Snapshot();
-    }
+  // MISSIONS.BAK and makes anew, and with a history whose last line was cut
+  // short, which the run's lines follow on a line of their own.
+  const Files set_up = before_;
+  const struct {
+    const char* name;
+    const char* file;  // written before the run; nullptr: none
+    std::string bytes;
+  } starts[] = {
+      {"as set up", nullptr, ""},
+      {"MISSIONS.DAT damaged", "Missions.Dat", std::string(100, 'd')},
+      {"a history cut short", "Missions.Hst", "time,slot\r\n2026-12-11 04:10:00,1,crea"},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    Restore(set_up);
+    if (start.file != nullptr) dir.Write(start.file, start.bytes);
+    before_ = Snapshot();
     const int writes = Uninterrupted();
     ASSERT_GT(writes, 10);
+    ASSERT_NE(after_["Missions.Hst"], before_["Missions.Hst"]);
     Bytes game_message;
     {
       MemoryFileSystem scratch;
@@ -325,8 +339,6 @@ TEST_F(CrashSafetyTest, AStopAndAGameWriteBeforeTheNextStartLeaveTheRunWholeOrNo
         EXPECT_GT(as_after, 0);
       }
     }
-    if (damaged) break;
-    Restore(before_);
   }
 }
 

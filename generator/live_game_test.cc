@@ -345,10 +345,11 @@ TEST_F(LiveGameTest, AGameThatKeepsWritingEndsTheRunWithNothingChanged) {
 }
 
 // A run made again because the game paid player 2 meanwhile logs its lines
-// once, and the end line counts them once.
+// once, and the end line counts them once; the history holds them once.
 TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
   ASSERT_EQ(Run(*game_), "");
   const std::vector<std::string> reference = events_.lines();
+  const Bytes history = game_->FileBytes("Missions.Hst");
   Restore();
   class WritingOnce : public testing::ForwardingFileSystem {
    public:
@@ -376,6 +377,7 @@ TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
   EXPECT_EQ(notes_, std::vector<std::string>{
                         "TWData.Dat: the game wrote there during the run; the run is made again"});
   EXPECT_EQ(log.lines(), reference);
+  EXPECT_EQ(game_->FileBytes("Missions.Hst"), history);  // its lines once
   int created = 0, completed = 0, failed = 0, terminated = 0;
   for (const std::string& line : reference) {
     created += line.find(": created ") != std::string::npos;

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "show/history.h"
+
 namespace corvane {
 
 ShowCommandLine ReadShowCommandLine(int argc, const char* const argv[]) {
@@ -31,9 +33,21 @@ ShowCommandLine ReadShowCommandLine(int argc, const char* const argv[]) {
             ->type_name("P");
         app.add_flag("--players", line.players, "list the active players");
         app.add_flag("--json", line.json, "print the report as JSON");
-        app.add_option("--bulletin", line.bulletin,
-                       "write a bulletin for the players to FILE (code page 437, ANSI)")
-            ->type_name("FILE");
+        CLI::Option* bulletin =
+            app.add_option("--bulletin", line.bulletin,
+                           "write a bulletin for the players to FILE (code page 437, ANSI)")
+                ->type_name("FILE");
+        app.add_flag("--history", line.history,
+                     "list the mission history, newest first (--player P: only player P's)")
+            ->excludes(bulletin);
+        app.add_option("--since", line.report.since,
+                       "the history and its hall of fame from DATE (YYYY-MM-DD) on")
+            ->check(CLI::Validator(
+                [](const std::string& date) {
+                  return IsHistoryDate(date) ? "" : "not a date as YYYY-MM-DD: " + date;
+                },
+                "DATE"))
+            ->type_name("DATE");
       },
       [&line](const std::vector<std::string>& words) {
         if (words.size() != 1) return false;

@@ -18,6 +18,7 @@ struct ShowCommandLine {
   std::string bulletin;         // the file to write the bulletin to, or none
   bool players = false;         // list the active players
   bool json = false;            // the report as JSON
+  bool history = false;         // list the mission history instead of the report
 };
 
 // Reads argv; touches no file.

@@ -205,6 +205,14 @@ void Heading(Writer& w, const std::string& text) {
   w.End().Color(kHeading).Own(text).End();
 }
 
+// Lines another file's section put together.
+void Put(Writer& w, const std::vector<StyledLine>& lines) {
+  for (const StyledLine& line : lines) {
+    for (const StyledPiece& piece : line) w.Color(piece.color).Data(piece.text);
+    w.End();
+  }
+}
+
 // Credits as the game keeps them, a real number: a whole one as an integer.
 nlohmann::json CreditsJson(double credits) {
   if (credits == std::floor(credits) && std::fabs(credits) < 9007199254740992.0) {
@@ -297,6 +305,9 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
                        std::to_string(c.credits) + " credits").End();
   }
 
+  Heading(w, HallOfFameTitle(report.hallOfFame, report.now));
+  Put(w, HallOfFameLines(report.hallOfFame));
+
   if (players) {
     Heading(w, "Players (" + std::to_string(report.players.size()) + " active)");
     w.Color(kText).Own("   # " + std::string(41, ' ').replace(0, 4, "name") +
@@ -369,6 +380,11 @@ std::string RenderBulletin(const Report& report) {
                             std::to_string(c.alignment) + " alignment, " +
                             std::to_string(c.credits) + " credits").End();
   }
+  w.End();
+  w.Color(kLightBlue).Data(rule).End();
+  w.Color(kWhite).Own("  " + HallOfFameTitle(report.hallOfFame, report.now)).End();
+  w.Color(kLightBlue).Data(rule).End();
+  Put(w, HallOfFameLines(report.hallOfFame));
   return w.Take();
 }
 
@@ -452,7 +468,14 @@ std::string ReportJson(const Report& report) {
     entry["credits"] = c.credits;
     out["completions"].push_back(entry);
   }
+  out["hallOfFame"] = HallOfFameJson(report.hallOfFame);
   return out.dump(2) + "\n";
+}
+
+std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& style) {
+  Writer w(style, "\n", style.cp437);
+  Put(w, lines);
+  return w.Take();
 }
 
 }  // namespace corvane

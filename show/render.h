@@ -22,9 +22,13 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 
 // The bulletin for the players: code page 437 with ANSI colours and CR LF
 // line ends. The open public missions with their targets, rewards and days
-// left, how many personal missions are under way, and the last completions
-// with who was paid. It names no personal mission's recipient.
+// left, how many personal missions are under way, the last completions with
+// who was paid, and the hall of fame under a dated heading. It names no
+// personal mission's recipient.
 std::string RenderBulletin(const Report& report);
+
+// Lines of a section of another file, as RenderText sends its own.
+std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& style);
 
 // The whole report as JSON, indented by two and ended by LF; texts in UTF-8:
 // each game text once as it stands ("coded") and once without colour codes

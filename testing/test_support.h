@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mission_history.h"
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/file_system.h"
@@ -338,5 +339,12 @@ std::pair<InPlace, std::string> SeenInPlace(File& file, uint64_t offset, size_t 
 std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves = false);
 
 }  // namespace corvane::testing
+
+namespace corvane {
+
+// A line of the mission history in a test's failure message.
+void PrintTo(const HistoryRecord& record, std::ostream* out);
+
+}  // namespace corvane
 
 #endif  // CORVANE_TESTING_TEST_SUPPORT_H_
