@@ -14,6 +14,7 @@
 #include "common/subspace.h"
 #include "fuzz/cases.h"
 #include "generator/locked_run.h"
+#include "generator/run_event.h"
 #include "platform/error.h"
 #include "platform/virtual_screen.h"
 #include "testing/memory_file_system.h"
@@ -109,9 +110,9 @@ class Kept : public corvane::Random {
   size_t next_ = 0;
 };
 
-class Lines : public corvane::EventSink {
+class Lines : public corvane::RunEventSink {
  public:
-  void Event(std::string_view line) override { lines.emplace_back(line); }
+  void Add(const corvane::RunEvent& event) override { lines.push_back(event.line); }
   std::vector<std::string> lines;
 };
 
