@@ -43,7 +43,7 @@ void WriteError(std::string_view bytes) {
 std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options) {
   // A closed log is no reason to stop a run halfway through its files.
   signal(SIGPIPE, SIG_IGN);
-  const bool tty = isatty(STDOUT_FILENO) == 1;
+  const bool tty = isatty(STDOUT_FILENO) == 1 && !options.plain;
   return NewAnsiConsole(tty, tty ? TerminalRows() : kScreenRows, WriteOut, options, WriteError);
 }
 

@@ -189,7 +189,7 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (options.quiet || !GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
+  if (options.quiet || options.plain || !GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
     return NewAnsiConsole(false, kScreenRows, WriteToLog, options, WriteToError);  // a log
   }
   win32::SaveConsoleOutput(true, options.cp437);

@@ -4,6 +4,7 @@
 #define CORVANE_SHOW_RENDER_H_
 
 #include <string>
+#include <vector>
 
 #include "show/report.h"
 
@@ -15,8 +16,8 @@ struct TextStyle {
 };
 
 // The report as lines ended by LF. Without colours the game's colour codes
-// are removed. In code page 437 a byte below 0x20 taken from the game's
-// files is sent as 0xFE, so that none acts as a control. The players are
+// are removed. In code page 437 a byte below 0x20 (or 0x7F) taken from the
+// game's files is sent as 0xFE, so that none acts as a control. The players are
 // listed when `players` is set.
 std::string RenderText(const Report& report, const TextStyle& style, bool players);
 
@@ -26,10 +27,18 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 // with who was paid. It names no personal mission's recipient.
 std::string RenderBulletin(const Report& report);
 
+// The bulletin's plain twin, for callers without ANSI: the same lines in
+// code page 437 without an escape sequence, the game's colour codes removed;
+// nothing but printable characters and CR LF.
+std::string RenderPlainBulletin(const Report& report);
+
 // The whole report as JSON, indented by two and ended by LF; texts in UTF-8:
 // each game text once as it stands ("coded") and once without colour codes
 // ("text").
 std::string ReportJson(const Report& report);
+
+// The reports of several games as one JSON array of ReportJson's objects.
+std::string ReportsJson(const std::vector<Report>& reports);
 
 }  // namespace corvane
 

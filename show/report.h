@@ -81,6 +81,7 @@ struct CompletionEntry {
 };
 
 struct Report {
+  std::string directory;  // the game's directory, UTF-8, as the program names it
   LocalTime now;
   int32_t today = 0;
   std::vector<std::string> notes;  // missing and short files, in plain words

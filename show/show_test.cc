@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "common/mission_kinds.h"
 #include "common/startup.h"
 #include "common/subspace.h"
+#include "show/command_line.h"
 #include "show/render.h"
 #include "show/report.h"
 
@@ -480,6 +482,26 @@ TEST_F(ShowTest, TheBulletinAndCodePage437AreClassicAnsi) {
             std::vector<std::string>{});
 }
 
+// The plain twin, for callers without ANSI: the ANSI file's lines without an
+// escape sequence and the game's colour codes, and nothing a terminal could
+// take for a control: a pilot named with control bytes shows them as 0xFE.
+TEST_F(ShowTest, ThePlainBulletinIsTheAnsiOneWithoutEscapes) {
+  MakeGame();
+  MakeMissions({{3, Mission(1, kFerrengi, 0, NameTarget("Vo\x01id\x7f~2Ka"), 5, kToday)}});
+  const Report report = Build();
+  const std::string plain = RenderPlainBulletin(report);
+  EXPECT_NE(plain.find("  Ferrengi: destroy Vo\xFEid\xFE~2Ka\r\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("    Thank you for destroying Zed!\r\n"), std::string::npos) << plain;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(plain[i]);
+    const bool line_end = (byte == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n') ||
+                          (byte == '\n' && i > 0 && plain[i - 1] == '\r');
+    EXPECT_TRUE(line_end || (byte >= 0x20 && byte != 0x7F)) << "byte " << int(byte) << " at " << i;
+  }
+  static const std::regex escape("\x1b\\[[0-9;]*m");
+  EXPECT_EQ(std::regex_replace(RenderBulletin(report), escape, ""), plain);
+}
+
 // When a public Ferrengi or Alien mission completes, the destroyer gets the
 // thank-you and the reward lines a personal mission's recipient gets: the
 // bulletin and the report name the winner.
@@ -536,5 +558,29 @@ TEST_F(ShowTest, AMissionEndedByAnothersKillIsListedUnpaid) {
   EXPECT_TRUE(json["completions"][2]["destroyedBy"].is_null());
 }
 
+// The files of --bulletin: the plain twin beside the ANSI file, and with
+// several games one of each per game, named for the game's directory.
+TEST(BulletinNames, TwinsAndGames) {
+  const struct {
+    const char* file;
+    const char* twin;
+    const char* game;  // the game directory as given
+    const char* of_game;
+  } cases[] = {
+      {"news.ans", "news.asc", "/bbs/tw/TW1", "news-TW1.ans"},
+      {"/sbbs/text/menu/MISSIONS.ANS", "/sbbs/text/menu/MISSIONS.ASC", "/bbs/tw/TW2/",
+       "/sbbs/text/menu/MISSIONS-TW2.ANS"},
+      {"news", "news.asc", "Game 2", "news-Game 2"},
+      {"art.d/news", "art.d/news.asc", "TW1", "art.d/news-TW1"},
+      {".hidden", ".hidden.asc", "C:\\EIS\\TWGS\\Game\\TW3", ".hidden-TW3"},
+      {"news.msg", "news.asc", "TW1", "news-TW1.msg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(PlainTwinName(c.file), c.twin);
+    EXPECT_EQ(GameBulletinName(c.file, LastNamePart(c.game)), c.of_game);
+  }
+  EXPECT_EQ(GameBulletinName("news.ans", LastNamePart("/")), "");
+}
 }  // namespace
 }  // namespace corvane
