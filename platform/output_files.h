@@ -40,7 +40,7 @@ std::unique_ptr<LogFile> OpenLogFile(const std::string& path);
 // at `path`, a symbolic link too, is replaced, never followed). A reader
 // finds the old file or the new one, never a part. Error naming the file
 // and the cause on failure, with `path` as it was.
-void ReplaceFile(const std::string& path, std::string_view bytes);
+void ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace corvane
 

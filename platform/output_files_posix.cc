@@ -92,7 +92,7 @@ std::unique_ptr<LogFile> OpenLogFile(const std::string& path) {
   return std::make_unique<PosixLogFile>(fd, path);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const size_t slash = path.rfind('/');
   std::string pattern = DirectoryOf(path) + "/." +
                         (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";

@@ -72,7 +72,7 @@ std::unique_ptr<LogFile> OpenLogFile(const std::string& path) {
   return std::make_unique<Win32LogFile>(handle, path);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
   const std::wstring wide_temporary = Wide(temporary);
   const HANDLE handle = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -74,8 +74,8 @@ int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform) {
           Report report = BuildReport(*files, platform.clock, command_line.report);
           report.directory = directory;
           if (!bulletins.empty()) {
-            ReplaceFile(bulletins[i], RenderBulletin(report));
-            ReplaceFile(PlainTwinName(bulletins[i]), RenderPlainBulletin(report));
+            ReplaceWholeFile(bulletins[i], RenderBulletin(report));
+            ReplaceWholeFile(PlainTwinName(bulletins[i]), RenderPlainBulletin(report));
           } else if (command_line.json) {
             if (several) {
               reports.push_back(std::move(report));
