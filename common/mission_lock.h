@@ -41,8 +41,9 @@ LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
                                           const NoteSink& report);
 
-// The error of a wait that ran out.
-std::string LockHeldMessage();
+// The error of a wait for the lock of `files` that ran out: it names the
+// lock file and, where the system tells, the process that holds it.
+std::string LockHeldMessage(FileSystem& files);
 
 }  // namespace corvane
 

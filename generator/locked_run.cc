@@ -45,7 +45,7 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
   }
   const std::unique_ptr<FileLock> lock =
       TakeMissionFile(platform.files, platform.console, platform.clock, report);
-  if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
+  if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage(platform.files));
   for (int attempt = 1;; ++attempt) {
     const ViewRun made = RunOnView(platform, options);
     const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);

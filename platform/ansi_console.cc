@@ -39,11 +39,11 @@ std::string ColorSequence(int color, bool classic) {
 
 class AnsiConsole : public TerminalConsole {
  public:
-  AnsiConsole(bool tty, int rows, std::function<void(std::string_view)> write,
+  AnsiConsole(bool tty, int rows, int columns, std::function<void(std::string_view)> write,
               const TerminalOptions& options, std::function<void(std::string_view)> write_error)
       : tty_(tty),
         options_(options),
-        screen_(rows, kScreenColumns),
+        screen_(rows, columns),
         logged_(static_cast<size_t>(rows)),
         write_(std::move(write)),
         write_error_(std::move(write_error)) {
@@ -91,6 +91,7 @@ class AnsiConsole : public TerminalConsole {
 
   int row() const override { return screen_.row(); }
   int column() const override { return screen_.column(); }
+  int columns() const override { return screen_.columns(); }
 
   void Print(std::string_view text) override {
     for (char c : text) {
@@ -223,6 +224,8 @@ class TeeConsole : public TerminalConsole {
   }
   int row() const override { return log_->row(); }
   int column() const override { return log_->column(); }
+  // What is written to fit goes on the narrower of the two.
+  int columns() const override { return std::min(log_->columns(), screen_->columns()); }
   void Print(std::string_view text) override {
     log_->Print(text);
     screen_->Print(text);
@@ -256,9 +259,12 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
 
 std::unique_ptr<TerminalConsole> NewAnsiConsole(
     bool terminal, int rows, std::function<void(std::string_view)> write,
-    const TerminalOptions& options, std::function<void(std::string_view)> write_error) {
-  return std::make_unique<AnsiConsole>(terminal && !options.quiet, rows, std::move(write), options,
-                                       std::move(write_error));
+    const TerminalOptions& options, std::function<void(std::string_view)> write_error,
+    int columns) {
+  const bool tty = terminal && !options.quiet;
+  // A log's lines are the full 80 columns.
+  return std::make_unique<AnsiConsole>(tty, rows, tty ? columns : kScreenColumns, std::move(write),
+                                       options, std::move(write_error));
 }
 
 std::string AnsiColorSequence(int color, bool classic) { return ColorSequence(color, classic); }

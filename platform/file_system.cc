@@ -67,6 +67,8 @@ std::string FindInDirectory(const std::string& directory, std::string_view name)
   return TheOneMatch(name, std::move(matches));
 }
 
+std::string FileSystem::LockHolder(std::string_view) { return ""; }
+
 std::string FullDirectoryName(const std::string& directory) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::canonical(

@@ -230,6 +230,7 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
     return base_.TryLock(name);
   }
+  std::string LockHolder(std::string_view name) override { return base_.LockHolder(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override { return base_.OpenOwn(name); }
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     return base_.CreateOwn(name);
@@ -293,6 +294,7 @@ class FaultyFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override { base_.SyncDirectory(); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
+  std::string LockHolder(std::string_view name) override { return base_.LockHolder(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
   std::unique_ptr<File> CreateOwn(std::string_view name) override;
   Space SpaceLeft() override { return base_.SpaceLeft(); }
