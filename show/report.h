@@ -20,6 +20,10 @@
 
 namespace corvane {
 
+// How far back from the end of TWSMF.DAT the last completions are looked
+// for: this many messages (12 MiB), whatever the file's size.
+inline constexpr uint64_t kCompletionSearch = 65536;
+
 struct ShowOptions {
   int messages = 20;       // the last N subspace messages
   int announcements = 20;  // the last N announcement lines
