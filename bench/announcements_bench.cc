@@ -26,6 +26,7 @@
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
+#include "bench/bench_support.h"
 #include "testing/test_support.h"
 #include "platform/copy_on_write_file_system.h"
 #include "platform/virtual_screen.h"
@@ -36,15 +37,12 @@
 namespace corvane {
 namespace {
 
+using bench::LargeFileMebibytes;
+using bench::ResidentMebibytes;
+
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-size_t LargeFileMebibytes() {
-  const char* value = std::getenv("CORVANE_BENCH_MIB");
-  const long mebibytes = value != nullptr ? std::atol(value) : 0;
-  return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
-}
 
 // About `mebibytes` MiB of lines of `line_length` characters that look like
 // the game's, every one of them a kill, none of them one searched for.
@@ -87,16 +85,9 @@ void WriteAnnouncements(File& file, size_t mebibytes, size_t kill_every) {
   }
 }
 
-// The most memory this process has had resident since it was last reset:
-// Linux only.
+// Starts the count of the most memory this process has resident (VmHWM)
+// anew: Linux only.
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double ResidentMebibytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return 0;
-}
 
 // Wall-clock and processor time, so that the ratios hold on a busy machine.
 struct Times {

@@ -18,24 +18,15 @@
 #include "common/startup.h"
 #include "common/subspace.h"
 #include "show/report.h"
+#include "bench/bench_support.h"
 #include "testing/test_support.h"
 
 namespace corvane {
 namespace {
 
-size_t LargeFileMebibytes() {
-  const char* value = std::getenv("CORVANE_BENCH_MIB");
-  const long mebibytes = value != nullptr ? std::atol(value) : 0;
-  return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
-}
+using bench::LargeFileMebibytes;
+using bench::ResidentMebibytes;
 
-double ResidentMebibytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return 0;
-}
 
 // A game whose TWSMF.DAT holds `blank_messages` records of zero bytes, then
 // the last days' messages: `completions` completed missions among the

@@ -1,0 +1,32 @@
+// What the benchmarks share: the size of their large files, and the memory
+// this process holds.
+#ifndef CORVANE_BENCH_BENCH_SUPPORT_H_
+#define CORVANE_BENCH_BENCH_SUPPORT_H_
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace corvane::bench {
+
+// The size of a benchmark's large file: CORVANE_BENCH_MIB mebibytes, 256 by
+// default.
+inline size_t LargeFileMebibytes() {
+  const char* value = std::getenv("CORVANE_BENCH_MIB");
+  const long mebibytes = value != nullptr ? std::atol(value) : 0;
+  return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
+}
+
+// A field of /proc/self/status in MiB ("VmRSS:" now, "VmHWM:" at most):
+// Linux only, 0 elsewhere.
+inline double ResidentMebibytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return 0;
+}
+
+}  // namespace corvane::bench
+
+#endif  // CORVANE_BENCH_BENCH_SUPPORT_H_
