@@ -126,13 +126,13 @@ CommandLineVerdict ReadCommandLine(
   std::vector<std::string> words;
   app.add_flag("-h,--help", help, "show this text (also /?)")->disable_flag_override();
   app.add_flag("--version", version, "show the release")->disable_flag_override();
+  // One directory after each -C, so that a word after it stays a word.
   app.add_option("-C,--directory", common.directories,
-                     usage.severalGames
-                         ? "work in the game directory DIR, as if started there; once per "
-                           "game, for several games one after another"
-                         : "work in the game directory DIR, as if started there")
-          ->type_name("DIR")
-          ->allow_extra_args(false);
+                 usage.severalGames ? "work in the game directory DIR, as if started there; "
+                                      "once per game, for several games one after another"
+                                    : "work in the game directory DIR, as if started there")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
   add_options(app);
   app.add_flag("--cp437", common.cp437, usage.cp437);
   app.add_option("word", words);

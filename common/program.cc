@@ -10,7 +10,9 @@ namespace corvane {
 
 TerminalConsole& ProgramFrame::OpenConsole(const TerminalOptions& options,
                                            std::function<void(std::string_view)> log) {
-  if (!console_) console_ = log ? NewTerminalConsole(options, std::move(log)) : NewTerminalConsole(options);
+  if (!console_) {
+    console_ = log ? NewTerminalConsole(options, std::move(log)) : NewTerminalConsole(options);
+  }
   return *console_;
 }
 

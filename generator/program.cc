@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "common/program.h"
@@ -41,14 +42,11 @@ int RunGame(const Command& command, const std::string& directory, ProgramFrame& 
   terminal.quiet = options.quiet;
   terminal.blankRowsInLog = false;
   terminal.plain = command.severalGames;
-  TerminalConsole* opened;
-  if (LogFile* log = command.logFile) {
-    opened = &frame.OpenConsole(terminal, [log](std::string_view text) { log->Append(text); });
-    frame.CopyMessagesTo([log](std::string_view text) { log->Append(text); });
-  } else {
-    opened = &frame.OpenConsole(terminal);
-  }
-  TerminalConsole& console = *opened;
+  // With --log, the log and the messages on standard error go to its file.
+  std::function<void(std::string_view)> to_log;
+  if (LogFile* log = command.logFile) to_log = [log](std::string_view text) { log->Append(text); };
+  TerminalConsole& console = frame.OpenConsole(terminal, to_log);
+  if (to_log) frame.CopyMessagesTo(to_log);
   // The log: the events that reach it, counted, also those of a run that
   // ends in an error, for its end line.
   auto outcomes = std::make_shared<RunOutcomes>();

@@ -252,7 +252,8 @@ class TeeConsole : public TerminalConsole {
 
 std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options,
                                                     std::function<void(std::string_view)> log) {
-  std::unique_ptr<TerminalConsole> file = NewAnsiConsole(false, kScreenRows, std::move(log), options);
+  std::unique_ptr<TerminalConsole> file =
+      NewAnsiConsole(false, kScreenRows, std::move(log), options);
   if (options.quiet || !StandardOutputIsTerminal()) return file;
   return std::make_unique<TeeConsole>(std::move(file), NewTerminalConsole(options));
 }

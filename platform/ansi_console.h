@@ -13,8 +13,9 @@
 namespace corvane {
 
 // A console of `rows` rows and 80 columns (`columns` on a terminal). With
-// `terminal` true it sends ANSI escape sequences and the text to `write`; otherwise it writes the log of
-// plain lines that terminal.h describes to `write`. The text is UTF-8, or
+// `terminal` true it sends ANSI escape sequences and the text to `write`;
+// otherwise it writes the log of plain lines that terminal.h describes to
+// `write`. The text is UTF-8, or
 // code page 437 with options.cp437. Event lines go to `write` in a log, and
 // to `write_error` on a terminal with options.verbose, at Finish. With
 // options.quiet it is a log whose rows are not written, only event lines.

@@ -1,7 +1,8 @@
 // The console seam: a 16-colour text screen of 25 rows and 80 columns (or
-// fewer, on a smaller terminal) that the programs draw on. Texts are code page 437 bytes; every byte is shown as
-// its glyph (0xC4 as "─", bytes below 0x20 as their symbols), none acts as a
-// control code. Rows and columns count from 1.
+// fewer, on a smaller terminal) that the programs draw on. Texts are code
+// page 437 bytes; every byte is shown as its glyph (0xC4 as "─", bytes below
+// 0x20 as their symbols), none acts as a control code. Rows and columns
+// count from 1.
 #ifndef CORVANE_PLATFORM_CONSOLE_H_
 #define CORVANE_PLATFORM_CONSOLE_H_
 

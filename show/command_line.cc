@@ -39,8 +39,8 @@ std::string GameBulletinName(std::string_view file, std::string_view game) {
 std::string PlainTwinName(std::string_view file) {
   const size_t at = ExtensionStart(file);
   const std::string_view extension = file.substr(at);
-  const bool capitals = extension.size() > 1 && extension.find_first_of(
-                                                    "abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+  const bool capitals = extension.size() > 1 &&
+                        extension.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
   return std::string(file.substr(0, at)) + (capitals ? ".ASC" : ".asc");
 }
 

@@ -363,7 +363,7 @@ TEST(PellorkProgram, AnErrorNamesTheFileAndExitsWithStatus1) {
 // Words on the command line: help and the release on standard output, any
 // other word refused with the usage on standard error; none of them touches
 // a file of the game.
-TEST(BothPrograms, CommandLineWordsTouchNoFile) {
+TEST(AllPrograms, CommandLineWordsTouchNoFile) {
   const struct {
     const char* program;
     const char* words;
