@@ -134,6 +134,13 @@ CommandLineVerdict ReadCommandLine(
       ->type_name("DIR")
       ->allow_extra_args(false);
   add_options(app);
+  // An option of one value given again: the last one counts, as in most
+  // programs.
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() == 1 && !option->get_type_name().empty()) {
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+  }
   app.add_flag("--cp437", common.cp437, usage.cp437);
   app.add_option("word", words);
 

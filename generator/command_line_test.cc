@@ -89,8 +89,9 @@ TEST(GeneratorCommandLine, TheOptionsOfARun) {
 
 // -C once per game, each taking one directory: a word after it is FORCE.
 TEST(GeneratorCommandLine, GameDirectoriesAndTheLog) {
-  const GeneratorCommandLine line =
-      Read({"-C", "/bbs/TW1", "--directory", "TW 2", "-CTW3", "--log", "missions.log", "FORCE"});
+  // Of two --log, the last counts.
+  const GeneratorCommandLine line = Read({"-C", "/bbs/TW1", "--log", "old.log", "--directory",
+                                          "TW 2", "-CTW3", "--log", "missions.log", "FORCE"});
   EXPECT_TRUE(line.verdict.run) << line.verdict.err;
   EXPECT_EQ(line.common.directories, (std::vector<std::string>{"/bbs/TW1", "TW 2", "TW3"}));
   EXPECT_EQ(GameDirectories(line.common), line.common.directories);
