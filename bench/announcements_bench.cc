@@ -20,13 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/resident.h"
 #include "common/announcements.h"
 #include "common/counted_string.h"
 #include "common/day_number.h"
 #include "common/host_files.h"
 #include "common/mission_file.h"
 #include "common/startup.h"
-#include "bench/bench_support.h"
 #include "testing/test_support.h"
 #include "platform/copy_on_write_file_system.h"
 #include "platform/virtual_screen.h"
@@ -36,9 +37,6 @@
 
 namespace corvane {
 namespace {
-
-using bench::LargeFileMebibytes;
-using bench::ResidentMebibytes;
 
 using Clock = std::chrono::steady_clock;
 
@@ -84,10 +82,6 @@ void WriteAnnouncements(File& file, size_t mebibytes, size_t kill_every) {
     file.Append(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
   }
 }
-
-// Starts the count of the most memory this process has resident (VmHWM)
-// anew: Linux only.
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Wall-clock and processor time, so that the ratios hold on a busy machine.
 struct Times {

@@ -1,13 +1,12 @@
-// What the benchmarks share: the size of their large files, and the memory
-// this process holds.
+// What the benchmarks share beside the memory they measure (resident.h):
+// the size of their large files.
 #ifndef CORVANE_BENCH_BENCH_SUPPORT_H_
 #define CORVANE_BENCH_BENCH_SUPPORT_H_
 
+#include <cstddef>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
-namespace corvane::bench {
+namespace corvane {
 
 // The size of a benchmark's large file: CORVANE_BENCH_MIB mebibytes, 256 by
 // default.
@@ -17,16 +16,6 @@ inline size_t LargeFileMebibytes() {
   return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
 }
 
-// A field of /proc/self/status in MiB ("VmRSS:" now, "VmHWM:" at most):
-// Linux only, 0 elsewhere.
-inline double ResidentMebibytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return 0;
-}
-
-}  // namespace corvane::bench
+}  // namespace corvane
 
 #endif  // CORVANE_BENCH_BENCH_SUPPORT_H_

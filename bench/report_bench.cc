@@ -8,24 +8,22 @@
 // them through the last kCompletionSearch messages: the bound, not the goal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
+#include "bench/resident.h"
 #include "common/host_files.h"
 #include "common/startup.h"
 #include "common/subspace.h"
 #include "show/report.h"
-#include "bench/bench_support.h"
 #include "testing/test_support.h"
 
 namespace corvane {
 namespace {
 
-using bench::LargeFileMebibytes;
-using bench::ResidentMebibytes;
 
 
 // A game whose TWSMF.DAT holds `blank_messages` records of zero bytes, then

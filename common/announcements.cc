@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/backward_lines.h"
 #include "platform/byte_search.h"
 #include "platform/error.h"
 
@@ -57,7 +58,7 @@ size_t NameGiven(std::string_view before, const std::vector<std::string>& names)
 // call, and a pass opens the file for every answer.
 std::unique_ptr<File> OpenForSearch(FileSystem& files) {
   try {
-    return files.OpenForReading(kAnnouncementFileName);
+    return files.OpenForSearch(kAnnouncementFileName);
   } catch (const Error& e) {
     if (e.kind() == ErrorKind::kNotFound) return nullptr;
     throw;
@@ -364,49 +365,18 @@ std::vector<std::string> LastAnnouncementLines(FileSystem& files, size_t count,
   std::unique_ptr<File> file = files.OpenForReading(kAnnouncementFileName);
   if (cut != nullptr) *cut = false;
   std::vector<std::string> lines;
-  if (count == 0) return lines;
-  // The file is read backwards, each byte once. `reversed` holds the bytes of
-  // the line being read, last byte first.
-  std::string reversed;
-  std::vector<char> block(std::max<size_t>(block_size, 1));
-  bool in_line = false;     // a line end or a byte after the one being read
-  bool after_lf = false;    // the byte after this one is a line's LF
-  bool done = false;
-  const auto end_line = [&] {
-    lines.emplace_back(reversed.rbegin(), reversed.rend());
-    reversed.clear();
-    done = lines.size() == count;
-  };
-  for (uint64_t offset = file->Size(); !done && offset > 0;) {
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(block.size(), offset));
-    offset -= size;
-    const size_t got = ReadAt(*file, offset, block.data(), size);
-    if (got < size) break;  // the game shortened it meanwhile
-    for (size_t i = size; !done && i-- > 0;) {
-      const char c = block[i];
-      if (c == '\r' && after_lf) {  // the CR of a CR LF
-        after_lf = false;
-        continue;
-      }
-      after_lf = c == '\n';
-      if (c == '\r' || c == '\n') {
-        // A line end closing the file starts no empty line.
-        if (in_line) end_line();
-        in_line = true;
-        continue;
-      }
-      in_line = true;
-      if (reversed.size() == longest_line) {
-        // Its last bytes, and nothing before them.
-        if (cut != nullptr) *cut = true;
-        end_line();
-        done = true;
-        break;
-      }
-      reversed.push_back(c);
+  BackwardLines reader(*file, block_size, longest_line);
+  while (lines.size() < count) {
+    bool line_cut = false;
+    std::optional<std::string> line = reader.Previous(line_cut);
+    if (!line) break;
+    lines.push_back(std::move(*line));
+    if (line_cut) {
+      // Its last bytes, and nothing before them.
+      if (cut != nullptr) *cut = true;
+      break;
     }
   }
-  if (!done && in_line) end_line();
   file->Close();
   std::reverse(lines.begin(), lines.end());
   return lines;

@@ -431,6 +431,7 @@ TEST(AnnouncementPass, AFileReplacedOrTrimmedIsReadAgainWhole) {
           if (!fs->Find("TWOPENG.DAT").empty()) fs->Remove("TWOPENG.DAT");
         } else {
           dir.Write("TWOPENG.DAT", *file);
+          fs->Relist();  // a file created meanwhile is seen by the next run
         }
         const std::string now = *file == "(removed)" ? "" : *file;
         for (uint64_t from : {uint64_t{0}, uint64_t{502}}) {

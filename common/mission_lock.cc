@@ -21,20 +21,26 @@ LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function
 }
 
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const NoteSink& report) {
+                                          const NoteSink& report, const FinishedEvents& events) {
   LockWait wait = WaitForMissionLock(files, clock, [&console] {
     console.SetColor(kLightRed);
     console.PrintLine("Another run is using MISSIONS.DAT; waiting for it to finish...");
   });
   if (!wait.lock) return nullptr;
   if (wait.waitedSeconds > 0) {
+    // The other run may have created, deleted or renamed files meanwhile.
+    files.Relist();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", wait.waitedSeconds);
     report(std::string(kLockFileName) + ": another run held the mission file; got it after " +
            seconds + " seconds");
   }
-  FinishJournal(files, report);
+  for (const JournalEvent& event : FinishJournal(files, clock, report)) events(event);
   return std::move(wait.lock);
+}
+
+FinishedEvents EventsAsNotes(const NoteSink& report) {
+  return [report](const JournalEvent& event) { report(event.line); };
 }
 
 std::string LockHeldMessage(FileSystem& files) {

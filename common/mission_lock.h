@@ -33,13 +33,19 @@ struct LockWait {
 LockWait WaitForMissionLock(FileSystem& files, Clock& clock, const std::function<void()>& waiting);
 
 // What both programs do before they touch the game's files: take the lock,
-// and finish the journal a stopped run left. While another run holds the
-// lock they say once on the console that they wait; a wait that ends with
-// the lock is said once in the report, with how long it took. nullptr when
-// the lock is still held after the wait (the caller's error then says how
-// it ended: LockHeldMessage).
+// and finish the journal a stopped run left, the lines for the log of a run
+// it finishes going to `events`. While another run holds the lock they say
+// once on the console that they wait; a wait that ends with the lock is
+// said once in the report, with how long it took. nullptr when the lock is
+// still held after the wait (the caller's error then says how it ended:
+// LockHeldMessage).
+using FinishedEvents = std::function<void(const JournalEvent&)>;
 std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, Clock& clock,
-                                          const NoteSink& report);
+                                          const NoteSink& report, const FinishedEvents& events);
+
+// The lines for the log as notes in the report, for a program without a
+// log of events.
+FinishedEvents EventsAsNotes(const NoteSink& report);
 
 // The error of a wait for the lock of `files` that ran out: it names the
 // lock file and, where the system tells, the process that holds it.

@@ -21,6 +21,7 @@ void CheckGameDirectory(FileSystem& files, std::string_view directory) {
     throw Error(ErrorKind::kNotFound, std::string(directory) +
                                           " does not look like a game directory: it " + problem);
   }
+  files.CreateFilesLike(name);
 }
 
 GameFiles OpenGameFiles(FileSystem& files) {

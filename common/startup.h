@@ -53,7 +53,8 @@ struct GameFiles {
 
 // The first thing both programs do: Error (kNotFound), naming `directory`
 // and the file, when TWDATA.DAT is missing or empty there, for then this is
-// not a game's directory. Creates and writes nothing.
+// not a game's directory. Creates and writes nothing; the files created
+// after it are created like TWDATA.DAT (FileSystem::CreateFilesLike).
 void CheckGameDirectory(FileSystem& files, std::string_view directory);
 
 // Opens the five files in the order above, creating missing ones. Before it

@@ -24,8 +24,11 @@ const char* ChangedMeanwhile(int n) {
 
 // The mission file's lock, or nullptr, having said why nothing is saved.
 std::unique_ptr<FileLock> TakeLockToSave(EditorRun& run) {
-  std::unique_ptr<FileLock> lock = TakeMissionFile(run.platform.files, run.platform.console,
-                                                   run.platform.clock, run.report);
+  // A run of missions may have made files anew since the editor looked.
+  run.platform.files.Relist();
+  std::unique_ptr<FileLock> lock =
+      TakeMissionFile(run.platform.files, run.platform.console, run.platform.clock, run.report,
+                      EventsAsNotes(run.report));
   if (!lock) {
     SayNotSaved(run.platform.console, "Not saved: a run of missions still holds MISSIONS.DAT.");
     return nullptr;
@@ -73,7 +76,8 @@ FighterSave WriteSlotWithFighters(EditorRun& run, int slot, const RecordBytes& s
     WriteRecord(*missions, slot, wanted);
     missions->Close();
     twdata->Close();
-    if (CommitView(run.platform.files, *view, *lock, run.report).applied) {
+    if (CommitView(run.platform.files, *view, *lock, run.platform.clock, {}, run.report)
+            .applied) {
       run.files.missions = run.platform.files.OpenExisting(kMissionsFileName);
       return place ? FighterSave::kPlaced : FighterSave::kSectorHeldFighters;
     }

@@ -73,6 +73,30 @@ void Describe(IO& io, GeneratorCase& c) {
   }
 }
 
+// A generator run stopped at one of its writes (counting from 1), having
+// written half of it or nothing, a write of the game's before the next
+// start (0 none, 1 to 3 bytes of TWDATA.DAT, FERRENGI.DAT or ALIENS.DAT at
+// `at` modulo the file's length, 4 a message, 5 an announcement line), then
+// the next start.
+struct RestartCase {
+  GeneratorCase run;
+  uint16_t stop = 1;
+  bool half = true;
+  uint8_t write = 0;
+  uint32_t at = 0;
+  uint8_t length = 1;
+};
+
+template <class IO>
+void Describe(IO& io, RestartCase& c) {
+  io.Integer(c.stop, uint16_t{1}, uint16_t{4096});
+  io.Bool(c.half);
+  io.Integer(c.write, uint8_t{0}, uint8_t{5});
+  io.Integer(c.at, uint32_t{0}, UINT32_MAX);
+  io.Integer(c.length, uint8_t{1}, uint8_t{64});
+  Describe(io, c.run);
+}
+
 // A session of the editor: MISSIONS.DAT, TWDATA.DAT with the players' names,
 // and the keys typed after the record screen of slot 1 is reached.
 struct EditorCase {

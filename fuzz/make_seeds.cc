@@ -132,17 +132,8 @@ MemoryFileSystem BusyGame(std::mt19937& engine) {
   return files;
 }
 
-void GeneratorSeeds() {
-  std::mt19937 engine(2026);
-  MemoryFileSystem empty;
-  WriteSeed("generator_fuzz", "empty-directory", CaseOf(empty, TimeOn(12, 9), true),
-            Draws(engine, 40));
-  MemoryFileSystem game = BusyGame(engine);
-  WriteSeed("generator_fuzz", "busy", CaseOf(game, TimeOn(21, 9), false), Draws(engine, 40));
-  WriteSeed("generator_fuzz", "busy-forced-late", CaseOf(game, TimeOn(30, 23), true),
-            Draws(engine, 40));
-
-  // Every target destroyed, as the game would announce it.
+// Every target destroyed, as the game would announce it.
+void DestroyEveryTarget(MemoryFileSystem& game) {
   std::vector<std::string> lines;
   auto missions = game.OpenExisting("MISSIONS.DAT");
   for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -157,6 +148,19 @@ void GeneratorSeeds() {
     }
   }
   AppendAnnouncement(game, lines);
+}
+
+void GeneratorSeeds() {
+  std::mt19937 engine(2026);
+  MemoryFileSystem empty;
+  WriteSeed("generator_fuzz", "empty-directory", CaseOf(empty, TimeOn(12, 9), true),
+            Draws(engine, 40));
+  MemoryFileSystem game = BusyGame(engine);
+  WriteSeed("generator_fuzz", "busy", CaseOf(game, TimeOn(21, 9), false), Draws(engine, 40));
+  WriteSeed("generator_fuzz", "busy-forced-late", CaseOf(game, TimeOn(30, 23), true),
+            Draws(engine, 40));
+
+  DestroyEveryTarget(game);
   WriteSeed("generator_fuzz", "busy-destroyed", CaseOf(game, TimeOn(22, 9), false),
             Draws(engine, 40));
 }
@@ -204,6 +208,33 @@ void JournalSeeds() {
   }
 }
 
+// The busy game's run that completes every mission, stopped at a few of its
+// writes, with each kind of write of the game's before the next start.
+void RestartSeeds() {
+  std::mt19937 engine(2025);
+  MemoryFileSystem game = BusyGame(engine);
+  DestroyEveryTarget(game);
+  RestartCase c;
+  c.run = CaseOf(game, TimeOn(22, 9), true);
+  c.at = static_cast<uint32_t>(PlayerOffset(2) + player_field::kAlignment);
+  c.length = 10;
+  const std::vector<uint32_t> draws = Draws(engine, 40);
+  for (uint16_t stop : {2, 3, 12, 30}) {
+    for (uint8_t write = 0; write <= 5; ++write) {
+      c.stop = stop;
+      c.half = stop != 2;  // a stop before the first change in place
+      c.write = write;
+      // The game's write over a part of the credits of player 4, whom the
+      // run pays.
+      c.length = write == 1 ? 3 : 10;
+      c.at = static_cast<uint32_t>(PlayerOffset(4) + (write == 1 ? player_field::kCredits + 2
+                                                                  : player_field::kAlignment));
+      WriteSeed("restart_fuzz", "busy-" + std::to_string(stop) + "-" + std::to_string(write), c,
+                draws);
+    }
+  }
+}
+
 void LineInputSeeds() {
   LineInputCase c;
   c.maxLength = 7;
@@ -240,6 +271,7 @@ int main(int argc, char** argv) {
     corvane::fuzz::LineInputSeeds();
     corvane::fuzz::Real48Seeds();
     corvane::fuzz::JournalSeeds();
+    corvane::fuzz::RestartSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

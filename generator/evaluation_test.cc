@@ -941,8 +941,9 @@ TEST_F(EvaluationTest, TwoFailedRescuesInOneRunAreAnnouncedInSlotOrder) {
   WriteMissionFile({BlankMissionRecord(2), port, BlankMissionRecord(2), planet});
   random.Add({0.95, 0.95, 0.0, 0.0});  // the creation roll, then one taunt each
   ASSERT_EQ(RunWhole(), "");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat",
-                                                   "TWData.Dat", "TWSMF.Dat", "TwOpenG.Dat"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"Aliens.Dat", "Ferrengi.Dat", "Missions.Dat", "Missions.Hst",
+                                      "TWData.Dat", "TWSMF.Dat", "TwOpenG.Dat"}));
   EXPECT_EQ(Announcements(),
             "~5The Star Port in sector~1  200 ~5was captured\r\n"
             "~5by a ~Bterrorist group~5!\r\n"

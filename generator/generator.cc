@@ -110,6 +110,7 @@ void RunGenerator(GeneratorRun& run, const GeneratorOptions& options) {
   }
 
   if (run.creationPending) LogCreationSkipped(run, 0, "no free slot");
+  AppendHistory(run.platform.files, run.history);
   console.MoveTo(8, 1);
   console.SetColor(kLightGreen);
   console.Print("Done");

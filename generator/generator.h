@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "common/mission_file.h"
+#include "common/mission_history.h"
 #include "platform/random.h"
 #include "common/startup.h"
 #include "generator/run_event.h"
@@ -59,11 +60,14 @@ struct GeneratorRun {
   bool creationPending = false;   // the run still has to create its mission
   bool missionCreated = false;    // it has done so
   AnnouncementPass announcementPass;  // the run's searches of TWOPENG.DAT
+  // The events of the missions, in order, for the history file.
+  std::vector<HistoryRecord> history;
 };
 
 // The whole run: files, banner, mission file check, player count, creation
-// roll, the slot loop and the closing line. Throws Error when a file
-// operation fails; what was written before stays written.
+// roll, the slot loop, the events' lines appended to the mission history
+// and the closing line. Throws Error when a file operation fails; what was
+// written before stays written.
 void RunGenerator(GeneratorRun& run, const GeneratorOptions& options = {});
 
 // Seeds the random generator with `clock`, a reading of `now`, mixed with

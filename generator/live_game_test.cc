@@ -163,13 +163,14 @@ class LiveGameTest : public testing::GameFixture {
   }
 
   // One run as the program makes it, on `on`; the error it ended with, or "".
-  std::string Run(FileSystem& on) {
+  std::string Run(FileSystem& on) { return Run(on, clock); }
+  std::string Run(FileSystem& on, Clock& waiting) {
     events_ = {};
     notes_.clear();
     // Seeded from the stopped clock and one entropy: every run draws the
     // same numbers.
     testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
-    GeneratorPlatform platform{on, screen, clock, random, events_};
+    GeneratorPlatform platform{on, screen, waiting, random, events_};
     try {
       RunGeneratorLocked(platform, GeneratorOptions{.force = true},
                          [this](const std::string& line) { notes_.push_back(line); });
@@ -284,6 +285,33 @@ TEST_F(LiveGameTest, TheGameWritingAtAnyMomentLosesNothingAndIsNeverOverwritten)
   }
 }
 
+// The game puts a copy of one of its files in that file's place (written
+// anew, then renamed over it) at any moment of a run: what the run writes
+// reaches the file that stands at the name, whole and once, as where the
+// game writes nothing.
+TEST_F(LiveGameTest, AFileReplacedByACopyAtAnyMomentLosesNothing) {
+  GameAtCall counting(*game_, 0, [] {});
+  ASSERT_EQ(Run(counting), "");
+  const Files reference = Snapshot();
+  const std::vector<std::string> reference_events = events_.lines();
+  for (const char* name : {"TWData.Dat", "TWSMF.Dat", "Ferrengi.Dat", "TWOPENG.DAT", "Missions.Dat"}) {
+    int remade = 0;
+    for (int k = 1; k <= counting.calls(); ++k) {
+      SCOPED_TRACE(std::string(name) + " replaced before call " + std::to_string(k));
+      Restore();
+      GameAtCall game(*game_, k, [&] {
+        game_->SetFile("copy.tmp", game_->FileBytes(name));
+        game_->Rename("copy.tmp", name);
+      });
+      ASSERT_EQ(Run(game), "");
+      remade += !notes_.empty();
+      EXPECT_EQ(events_.lines(), reference_events);
+      EXPECT_TRUE(Snapshot() == reference);
+    }
+    EXPECT_GT(remade, 0);
+  }
+}
+
 // A game that never stops writing where the run reads: after five runs the
 // run gives up, changing nothing, and says so.
 TEST_F(LiveGameTest, AGameThatKeepsWritingEndsTheRunWithNothingChanged) {
@@ -317,10 +345,11 @@ TEST_F(LiveGameTest, AGameThatKeepsWritingEndsTheRunWithNothingChanged) {
 }
 
 // A run made again because the game paid player 2 meanwhile logs its lines
-// once, and the end line counts them once.
+// once, and the end line counts them once; the history holds them once.
 TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
   ASSERT_EQ(Run(*game_), "");
   const std::vector<std::string> reference = events_.lines();
+  const Bytes history = game_->FileBytes("Missions.Hst");
   Restore();
   class WritingOnce : public testing::ForwardingFileSystem {
    public:
@@ -348,6 +377,7 @@ TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
   EXPECT_EQ(notes_, std::vector<std::string>{
                         "TWData.Dat: the game wrote there during the run; the run is made again"});
   EXPECT_EQ(log.lines(), reference);
+  EXPECT_EQ(game_->FileBytes("Missions.Hst"), history);  // its lines once
   int created = 0, completed = 0, failed = 0, terminated = 0;
   for (const std::string& line : reference) {
     created += line.find(": created ") != std::string::npos;
@@ -359,6 +389,127 @@ TEST_F(LiveGameTest, ARunMadeAgainLogsAndCountsItsEventsOnce) {
                               outcomes.terminated}),
             std::vector<int>({created, completed, failed, terminated}));
   EXPECT_EQ(outcomes.created, 1);
+}
+
+// The game writes a message or an announcement line in two parts, a moment
+// apart: as the run begins, or as its commit does. The run waits for the
+// second part, says so, and adds its own after the game's, whole.
+TEST_F(LiveGameTest, AMessageOrALineTheGameIsWritingIsWaitedFor) {
+  GameAtCall counting(*game_, 0, [] {});
+  ASSERT_EQ(Run(counting), "");
+  const Files reference = Snapshot();
+  Bytes message;
+  {
+    MemoryFileSystem scratch;
+    SendSubspaceMessage(*scratch.OpenOrCreate("M"), clock, "From the game", 3, 1);
+    message = scratch.FileBytes("M");
+  }
+  const std::string line = "~2Kel ~5bought a planet\r\n";
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes whole;
+    const char* waited;
+  } writes[] = {
+      {"a message", "TWSMF.Dat", message, "TWSMF.Dat: the game was writing a message; waited 0.10 seconds for it"},
+      {"a line", "TWOPENG.DAT", Bytes(line.begin(), line.end()),
+       "TWOPENG.DAT: the game was writing a line; waited 0.10 seconds for it"},
+  };
+  // The second part comes at the second look after the first.
+  class Writing : public testing::FixedClock {
+   public:
+    std::function<void()> second;
+    void Sleep(double seconds) override {
+      FixedClock::Sleep(seconds);
+      if (second && ++sleeps_ == 2) std::exchange(second, nullptr)();
+    }
+
+   private:
+    int sleeps_ = 0;
+  };
+  for (const auto& w : writes) {
+    for (const bool at_commit : {false, true}) {
+      SCOPED_TRACE(std::string(w.name) + (at_commit ? " as the commit begins" : " as the run begins"));
+      Restore();
+      const size_t half = w.whole.size() / 2;
+      const auto part = [&](size_t from, size_t to) {
+        game_->OpenExisting(w.file)->Append(std::span(w.whole).subspan(from, to - from));
+      };
+      Writing waiting;
+      const auto first = [&] {
+        part(0, half);
+        waiting.second = [&] { part(half, w.whole.size()); };
+      };
+      class AtJournal : public testing::ForwardingFileSystem {
+       public:
+        AtJournal(FileSystem& base, std::function<void()> game)
+            : ForwardingFileSystem(base), game_(std::move(game)) {}
+        std::unique_ptr<File> CreateOwn(std::string_view name) override {
+          if (game_) std::exchange(game_, nullptr)();
+          return ForwardingFileSystem::CreateOwn(name);
+        }
+        std::function<void()> game_;
+      } game(*game_, at_commit ? std::function<void()>(first) : nullptr);
+      if (!at_commit) first();
+      ASSERT_EQ(Run(game, waiting), "");
+      EXPECT_NE(std::find(notes_.begin(), notes_.end(), w.waited), notes_.end()) << notes_.size();
+      // The game's whole, right where the run found it begun; ours after it.
+      Files expected = reference;
+      const Bytes& before = before_.at(w.file);
+      Bytes& file = expected[w.file];
+      file.insert(file.begin() + static_cast<long>(before.size()), w.whole.begin(), w.whole.end());
+      Files now = Snapshot();
+      if (std::string(w.file) == "TWSMF.Dat") {
+        EXPECT_EQ(now[w.file], file);
+        now.erase("Missions.Dat");  // the new mission's marker counts the game's line
+        expected.erase("Missions.Dat");
+      } else {
+        EXPECT_EQ(Lines(now[w.file]), Lines(file));
+        EXPECT_EQ(Bytes(now[w.file].begin(), now[w.file].begin() + static_cast<long>(before.size() + w.whole.size())),
+                  Bytes(file.begin(), file.begin() + static_cast<long>(before.size() + w.whole.size())));
+        now.erase(w.file);
+        expected.erase(w.file);
+        now.erase("Missions.Dat");
+        expected.erase("Missions.Dat");
+      }
+      EXPECT_TRUE(now == expected);
+    }
+  }
+}
+
+// A disk that is counted in blocks of 4 KiB, filled to every level around
+// what the run needs: the run is made whole, or it changes nothing and says
+// why, before its journal. It never stops half way for want of room.
+TEST_F(LiveGameTest, ADiskOfBlocksHasRoomForTheWholeRunOrTheRunChangesNothing) {
+  ASSERT_EQ(Run(*game_), "");
+  const Files reference = Snapshot();
+  Restore();
+  constexpr uint64_t kBlock = 4096;
+  game_->set_disk(kBlock, uint64_t{1} << 40);
+  const uint64_t used = (uint64_t{1} << 40) - game_->SpaceLeft().freeBytes / kBlock;
+  int whole = 0, refused = 0;
+  for (uint64_t spare = 0; spare <= 40; ++spare) {
+    SCOPED_TRACE(std::to_string(spare) + " blocks free");
+    Restore();
+    game_->set_disk(kBlock, used + spare);
+    const std::string error = Run(*game_);
+    EXPECT_TRUE(game_->Find(kJournalFileName).empty());
+    if (error.empty()) {
+      EXPECT_TRUE(Snapshot() == reference);
+      ++whole;
+      continue;
+    }
+    EXPECT_NE(error.find("the disk of the game directory has room for " + std::to_string(spare) +
+                         " more blocks of 4096 bytes, and the run needs "),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("the run changed nothing"), std::string::npos) << error;
+    EXPECT_TRUE(Snapshot() == before_);
+    EXPECT_TRUE(events_.lines().empty());
+    ++refused;
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // A run that cannot be applied whole logs no event it did not carry out.

@@ -37,18 +37,29 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     // the journal is finished in the view, as the next real run will first
     // finish it.
     const std::unique_ptr<CopyOnWriteFileSystem> finished = NewCopyOnWriteFileSystem(platform.files);
-    FinishJournal(*finished, report);
+    for (const JournalEvent& event : FinishJournal(*finished, platform.clock, report)) {
+      platform.events.Add(FromJournalEvent(event));
+    }
+    WaitForTheGamesWrites(platform.files, platform.clock, report);
     GeneratorPlatform on_finished{*finished, platform.console, platform.clock, platform.random,
                                   platform.events};
     RunOnView(on_finished, options).events.SendTo(platform.events);
     return;
   }
   const std::unique_ptr<FileLock> lock =
-      TakeMissionFile(platform.files, platform.console, platform.clock, report);
+      TakeMissionFile(platform.files, platform.console, platform.clock, report,
+                      [&platform](const JournalEvent& event) {
+                        platform.events.Add(FromJournalEvent(event));
+                      });
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage(platform.files));
   for (int attempt = 1;; ++attempt) {
+    // A run made again sees what the game created or deleted meanwhile.
+    if (attempt > 1) platform.files.Relist();
+    // A message or a line the game is still writing is let finish first.
+    WaitForTheGamesWrites(platform.files, platform.clock, report);
     const ViewRun made = RunOnView(platform, options);
-    const CommitResult commit = CommitView(platform.files, *made.view, *lock, report);
+    const CommitResult commit = CommitView(platform.files, *made.view, *lock, platform.clock,
+                                           ToJournalEvents(made.events), report);
     if (commit.applied) {
       made.events.SendTo(platform.events);
       if (!made.backupWarning.empty()) report(made.backupWarning);

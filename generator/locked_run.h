@@ -17,8 +17,10 @@ namespace corvane {
 inline constexpr int kRunAttempts = 5;
 
 // Takes the mission file's lock (Error when another run still holds it after
-// kLockPatienceSeconds), finishes what a stopped run left, runs the generator
-// on a view of platform.files and commits the view. When the game wrote
+// kLockPatienceSeconds), finishes what a stopped run left (its event lines
+// going to platform.events first), lets a message or line the game is still
+// writing finish, runs the generator on a view of platform.files and
+// commits the view with the run's event lines. When the game wrote
 // meanwhile where the run read or was to write, nothing is changed and the
 // run is made again on a fresh view, up to kRunAttempts times; then Error.
 // The run's event lines reach platform.events only once its changes are

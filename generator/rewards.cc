@@ -66,12 +66,11 @@ Paid PayPlayer(GeneratorRun& run, const MissionRecord& mission, int p) {
   WritePlayerExperience(twdata, p, new_experience);
   WritePlayerCredits(twdata, p, EncodeReal48(new_credits));
 
-  Paid paid{new_experience - experience, new_alignment - alignment, mission.creditReward, false};
+  Paid paid{new_experience - experience, new_alignment - alignment, mission.creditReward};
   // The balance is rounded to a whole number whether or not a limit held it.
-  const bool credits_held = new_credits != RoundHalfToEven(credits + mission.creditReward);
-  if (credits_held) paid.credits = std::llround(new_credits - credits);
-  paid.limited = credits_held || paid.experience != mission.experienceReward ||
-                 paid.alignment != mission.alignmentReward;
+  if (new_credits != RoundHalfToEven(credits + mission.creditReward)) {
+    paid.credits = std::llround(new_credits - credits);
+  }
   return paid;
 }
 
@@ -148,25 +147,28 @@ void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& missi
   ClearMissionTarget(run, mission);
 }
 
-int FailureLoss(const MissionRecord& mission) {
+int FailureLoss(int experience_reward) {
   // floor, not truncation: a negative reward of -3 loses -2.
-  return static_cast<int>(std::floor(mission.experienceReward / 2.0));
+  return static_cast<int>(std::floor(experience_reward / 2.0));
 }
 
 void ApplyFailurePenalty(GeneratorRun& run, int slot, const MissionRecord& mission) {
   const int r = mission.recipient;
-  LogFailed(run, slot, mission, FailureLoss(mission));
+  int lost = 0;
   if (r != 0) {
-    const int loss = FailureLoss(mission);
+    const int loss = FailureLoss(mission.experienceReward);
     SendMessage(
         run, "~5For failing this mission, you LOSE~2" + NumberText(loss) + "~5 experience points.",
         r, 0);
     File& twdata = *run.files.twdata;
-    const int32_t experience = int32_t{ReadPlayerExperience(twdata, r)} - loss;
+    const int16_t before = ReadPlayerExperience(twdata, r);
     // Only a negative reward could push it past the top of the 16-bit field.
-    WritePlayerExperience(twdata, r,
-                          static_cast<int16_t>(std::clamp<int32_t>(experience, 0, kInt16Max)));
+    const int16_t after =
+        static_cast<int16_t>(std::clamp<int32_t>(int32_t{before} - loss, 0, kInt16Max));
+    WritePlayerExperience(twdata, r, after);
+    lost = before - after;
   }
+  LogFailed(run, slot, mission, lost);
   ClearMissionTarget(run, mission);
 }
 

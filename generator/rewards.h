@@ -23,7 +23,6 @@ struct Paid {
   int experience = 0;
   int alignment = 0;
   int64_t credits = 0;
-  bool limited = false;  // a limit held back part of the reward
 };
 
 // Tells `payee` what they earned (two lines, and a third for a credit reward
@@ -70,9 +69,9 @@ Destroyer FindDestroyer(GeneratorRun& run, const MissionRecord& mission);
 // target. A public mission (recipient 0) only has its target cleared.
 void ApplyFailurePenalty(GeneratorRun& run, int slot, const MissionRecord& mission);
 
-// The experience a failed mission's recipient loses: half the experience
-// reward, rounded down.
-int FailureLoss(const MissionRecord& mission);
+// The experience a failed mission's recipient loses: half its experience
+// reward, rounded down (before the floor of 0 experience).
+int FailureLoss(int experience_reward);
 
 // Zeroes the game's fields that held the target, chosen by the subtype alone
 // (the table of mission kinds says which): 1 the Ferrengi block, 2 the Alien

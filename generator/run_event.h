@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/journal.h"
+
 namespace corvane {
 
 enum class RunEventKind : uint8_t {
@@ -50,10 +52,16 @@ class HeldEvents : public RunEventSink {
   void SendTo(RunEventSink& sink) const {
     for (const RunEvent& event : events_) sink.Add(event);
   }
+  const std::vector<RunEvent>& events() const { return events_; }
 
  private:
   std::vector<RunEvent> events_;
 };
+
+// The events as the journal keeps them, so that a start that finishes a
+// stopped run logs them and counts them by their kinds; and back.
+std::vector<JournalEvent> ToJournalEvents(const HeldEvents& held);
+RunEvent FromJournalEvent(const JournalEvent& event);
 
 }  // namespace corvane
 

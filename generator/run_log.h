@@ -1,7 +1,9 @@
 // The generator's event lines for the sysop's log: one line for each thing a
 // run does to a slot, short and greppable. A line starts with "slot N:", or
 // with "run:" when it concerns the run as a whole, and goes as a RunEvent of
-// its kind to the platform's event sink.
+// its kind to the platform's event sink. What happens to a mission is first
+// a record of the mission history, kept in the run for its history file;
+// the log's line is worded from that record, so the two always agree.
 #ifndef CORVANE_GENERATOR_RUN_LOG_H_
 #define CORVANE_GENERATOR_RUN_LOG_H_
 
@@ -57,6 +59,9 @@ std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_
 std::string GamesLine(const LocalTime& now, size_t games, const std::vector<std::string>& failed,
                       int exit_status);
 
+// Each of the following records an event of a mission in run.history and
+// logs it.
+
 // A mission just created in `slot`.
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission);
 
@@ -70,15 +75,17 @@ void LogCompleted(GeneratorRun& run, int slot, const MissionRecord& mission, int
 // active player), not its recipient, destroyed its pilot.
 void LogEnded(GeneratorRun& run, int slot, const MissionRecord& mission, int destroyer);
 
-// The mission of `slot` failed: its recipient loses `loss` experience points
-// (nobody for a public mission).
-void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int loss);
+// The mission of `slot` failed: its recipient lost `lost` experience points
+// (nobody for a public mission); where the floor of 0 held part of the loss
+// back, the line says so and gives the loss beside it.
+void LogFailed(GeneratorRun& run, int slot, const MissionRecord& mission, int lost);
 
 // The mission of `slot` terminated, and why.
 void LogTerminated(GeneratorRun& run, int slot, const MissionRecord& mission,
                    std::string_view why);
 
-// No mission created in `slot` (0: in this run), and why.
+// No mission created in `slot` (0: in this run), and why: logged only, for
+// it is no mission's event.
 void LogCreationSkipped(GeneratorRun& run, int slot, std::string_view why);
 
 }  // namespace corvane

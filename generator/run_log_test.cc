@@ -12,6 +12,8 @@
 #include "platform/ansi_console.h"
 #include "testing/game_fixture.h"
 #include "generator/locked_run.h"
+#include "common/host_files.h"
+#include "common/mission_history.h"
 #include "common/startup.h"
 
 namespace corvane {
@@ -161,6 +163,64 @@ TEST_F(RunLogTest, ABusyRunAndItsDryRun) {
       EXPECT_EQ(Slot(6).missionSubType, kFighters);
     }
   }
+}
+
+// Each mission's event once in the log and once in the history, the two
+// from one record: what was paid or lost with the limits that held it, who
+// destroyed a pilot, why a mission was terminated. A skipped creation is no
+// mission's event and stays out of the history.
+TEST_F(RunLogTest, EveryEventOnceInTheLogAndInTheHistory) {
+  SetStanding(2, 31900, 10, 1000);  // 100 experience short of the cap
+  SetStanding(3, 100, 150, 15000);  // less than a failure takes
+  SetSectorFighters(134, 0);
+  SetSectorFighters(140, 0);
+  dir.Write("TWOPENG.DAT", std::string("Old Marek~6 DESTROYED ~1Vuji Faevvus\r\n"));
+  files->Relist();  // written beside the file system, which listed the directory before
+  WriteMissionFile({
+      Mission(1, kFighters, 2, SectorTarget(134)),
+      Mission(1, kFighters, 3, SectorTarget(60), 1),
+      Mission(1, kFighters, 2, SectorTarget(5)),
+      Mission(1, kFerrengi, 2, NameTarget("Vuji Faevvus")),
+      Mission(1, kFighters, 0, SectorTarget(140)),
+  });
+  const std::string at = "2026-12-12 14:30:15,";
+  const struct {
+    std::string log;
+    std::string history;
+  } events_of_the_run[] = {
+      {"slot 1: completed Fighters, paid player 2 Captain Zyra 100 exp, 40 align, 55000 cr "
+       "(limit reached; the reward was 250 exp, 40 align, 55000 cr)",
+       at + "1,completed,Fighters,134,,2,Captain Zyra,2,Captain Zyra,100,40,55000,5,250,40,55000,"
+            "limit reached"},
+      {"slot 2: failed Fighters, player 3 Old Marek loses 100 exp (limit reached; the loss was "
+       "125 exp)",
+       at + "2,failed,Fighters,60,,3,Old Marek,3,Old Marek,-100,0,0,5,250,40,55000,limit reached"},
+      {"slot 3: terminated, invalid mission data (type 1, subtype 3, recipient 2)",
+       at + "3,terminated,Fighters,5,,2,,,,,,,5,250,40,55000,\"invalid mission data (type 1, "
+            "subtype 3, recipient 2)\""},
+      {"slot 4: ended Ferrengi for player 2 Captain Zyra, destroyed by player 3 Old Marek",
+       at + "4,ended,Ferrengi,,Vuji Faevvus,2,Captain Zyra,,,,,,5,250,40,55000,destroyed by "
+            "player 3 Old Marek"},
+      {"slot 5: completed Fighters, nobody paid",
+       at + "5,completed,Fighters,140,,0,,,,,,,5,250,40,55000,"},
+      {"slot 6: created Fighters for player 3 Old Marek, sector 134, 6 days, 101 exp, 51 align, "
+       "352220 cr",
+       at + "6,created,Fighters,134,,3,Old Marek,,,,,,6,101,51,352220,"},
+  };
+  random.Add({0.95, 0.95});  // the creation roll: 100, so only FORCE creates
+  random.Add({0.4});         // the failure's taunt
+  random.Add({0.2, 0.9, 0.1, 0.9, 0.5, 0.5, 0.25, 0.5});  // Fighters for player 3
+  std::string log, history = std::string(kHistoryHeader) + "\r\n";
+  for (const auto& e : events_of_the_run) {
+    log += e.log + "\n";
+    history += e.history + "\r\n";
+  }
+  const std::string whole_log = LoggedRun({.force = true});
+  EXPECT_EQ(whole_log.substr(whole_log.find("slot 1: ")), log);
+  EXPECT_EQ(dir.ReadText("Missions.Hst"), history);
+  auto twdata = files->OpenExisting("TWData.Dat");
+  EXPECT_EQ(ReadPlayerExperience(*twdata, 2), 32000);
+  EXPECT_EQ(ReadPlayerExperience(*twdata, 3), 0);
 }
 
 TEST_F(RunLogTest, CreationSkipped) {

@@ -11,6 +11,13 @@ std::string DateText(const LocalTime& time) {
   return text;
 }
 
+std::string DateTimeText(const LocalTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return text;
+}
+
 LocalTime FromCalendarTime(const std::tm& tm, double fraction) {
   LocalTime t;
   t.year = tm.tm_year + 1900;

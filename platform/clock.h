@@ -33,6 +33,10 @@ class Clock {
 // The date as "mm-dd-yyyy", the form day numbers are computed from.
 std::string DateText(const LocalTime& time);
 
+// The date and time as "2026-12-12 04:10:00", as the log and the mission
+// history write them.
+std::string DateTimeText(const LocalTime& time);
+
 // A calendar time of the C library (tm_sec up to 60, a leap second, which is
 // read as 59) and the fraction of its second.
 LocalTime FromCalendarTime(const std::tm& tm, double fraction);

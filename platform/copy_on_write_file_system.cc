@@ -87,6 +87,16 @@ class Ranges {
     return it != ranges_.end() && it->first < offset + size;
   }
 
+  // Drops every kept byte at or beyond `length`.
+  void Cut(uint64_t length) {
+    auto it = ranges_.lower_bound(length);
+    ranges_.erase(it, ranges_.end());
+    if (!ranges_.empty()) {
+      auto& [offset, bytes] = *ranges_.rbegin();
+      if (offset + bytes.size() > length) bytes.resize(static_cast<size_t>(length - offset));
+    }
+  }
+
   bool empty() const { return ranges_.empty(); }
   const std::map<uint64_t, Bytes>& all() const { return ranges_; }
 
@@ -103,6 +113,7 @@ struct Node {
   Ranges seen;                  // the directory's bytes the run saw
   bool saw_end = false;         // a read of the run reached the end
   bool grown_in_place = false;  // a write in place went beyond the end
+  bool shortened = false;       // cut below the directory's length
   // The directory's bytes by pages, for the small reads: a run reads many
   // small fields (a name, a status, a record), and each page is asked of the
   // system once and then stays as it was first read.
@@ -140,6 +151,13 @@ struct Node {
     if (!append && offset + data.size() > base_size) grown_in_place = true;
     written.Overwrite(offset, data);
     size = std::max<uint64_t>(size, offset + data.size());
+  }
+
+  void Truncate(uint64_t length) {
+    if (length >= size) return;
+    size = length;
+    written.Cut(length);
+    if (length < base_size) shortened = true;
   }
 
   File& Base() {
@@ -199,15 +217,22 @@ struct Node {
   }
 };
 
+// How a view's file is open.
+enum class Access {
+  kWrite,   // for reading and writing; what is read is kept as seen
+  kRead,    // for reading only; what is read is kept as seen
+  kSearch,  // for a search: what is read is not kept
+};
+
 class ViewFile : public File {
  public:
-  ViewFile(std::shared_ptr<Node> node, std::string name, bool writable)
-      : node_(std::move(node)), name_(std::move(name)), writable_(writable) {}
+  ViewFile(std::shared_ptr<Node> node, std::string name, Access access)
+      : node_(std::move(node)), name_(std::move(name)), access_(access) {}
 
-  // Only what is read through a handle open for writing is kept as seen: a
-  // run reads such a file to decide what it writes there.
+  // What is read is kept as seen, unless the file was opened for a search:
+  // a run's decisions rest on what it reads.
   size_t Read(uint64_t offset, std::span<uint8_t> out) override {
-    return node_->Read(offset, out, writable_);
+    return node_->Read(offset, out, access_ != Access::kSearch);
   }
   void Write(uint64_t offset, std::span<const uint8_t> data) override {
     CheckWritable();
@@ -220,27 +245,37 @@ class ViewFile : public File {
     return at;
   }
   // The directory's bytes are looked at in place where the view wrote none
-  // over them; what a run reads to decide a write is read, so that it is kept.
+  // over them, for a search; any other read is read, so that it is kept.
   InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
-    if (writable_ || offset > node_->base_size || size > node_->base_size - offset ||
+    if (access_ != Access::kSearch || offset > node_->base_size || size > node_->base_size - offset ||
         node_->written.Overlaps(offset, size)) {
       return InPlace::kNotAvailable;
     }
     return node_->Base().ScanInPlace(offset, size, scan);
   }
   uint64_t Size() override { return node_->size; }
+  void Truncate(uint64_t length) override {
+    CheckWritable();
+    node_->Truncate(length);
+  }
+  // The view's files take no room until its changes are carried in, and
+  // none is ever put in another's place.
+  void Reserve(uint64_t, uint64_t) override {}
+  bool StillNamed() override { return true; }
   void Sync() override {}
   void Close() override {}
   const std::string& name() const override { return name_; }
 
  private:
   void CheckWritable() const {
-    if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+    if (access_ != Access::kWrite) {
+      throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
+    }
   }
 
   std::shared_ptr<Node> node_;
   std::string name_;
-  bool writable_;
+  Access access_;
 };
 
 class View : public CopyOnWriteFileSystem {
@@ -254,15 +289,19 @@ class View : public CopyOnWriteFileSystem {
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     auto [found, node] = Open(name, true);
-    return std::make_unique<ViewFile>(node, found, true);
+    return std::make_unique<ViewFile>(node, found, Access::kWrite);
   }
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
     auto [found, node] = Open(name, false);
-    return std::make_unique<ViewFile>(node, found, true);
+    return std::make_unique<ViewFile>(node, found, Access::kWrite);
   }
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
     auto [found, node] = Open(name, false);
-    return std::make_unique<ViewFile>(node, found, false);
+    return std::make_unique<ViewFile>(node, found, Access::kRead);
+  }
+  std::unique_ptr<File> OpenForSearch(std::string_view name) override {
+    auto [found, node] = Open(name, false);
+    return std::make_unique<ViewFile>(node, found, Access::kSearch);
   }
 
   void Remove(std::string_view name) override {
@@ -289,6 +328,8 @@ class View : public CopyOnWriteFileSystem {
   }
 
   void SyncDirectory() override {}
+  void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
 
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
 
@@ -322,18 +363,24 @@ class View : public CopyOnWriteFileSystem {
   Space SpaceLeft() override { return base_.SpaceLeft(); }
 
   std::vector<ChangeStep> Changes() override {
+    // What can be taken back comes first: the changes in place, then the
+    // growths at an exact length; what is added after the game's own bytes
+    // comes last.
     std::vector<ChangeStep> changes;
-    std::vector<ChangeStep> ends;
+    std::vector<ChangeStep> grown;
+    std::vector<ChangeStep> at_end;
     for (auto& [name, node] : touched_) {
-      if (!node->base_name.empty()) BaseFileChanges(*node, changes, ends);
+      if (node->base_name.empty()) continue;
+      BaseFileChanges(*node, changes, node->TailKind() == ChangeStep::kAppend ? grown : at_end);
     }
-    changes.insert(changes.end(), ends.begin(), ends.end());
+    changes.insert(changes.end(), grown.begin(), grown.end());
     changes.insert(changes.end(), steps_.begin(), steps_.end());
     for (auto& [name, node] : touched_) {
       if (node->base_name.empty() && node->size > 0) {
         changes.push_back(Step(node->TailKind(), name, {}, 0, {}, node->ReadAll(0, node->size)));
       }
     }
+    changes.insert(changes.end(), at_end.begin(), at_end.end());
     return changes;
   }
 
@@ -397,6 +444,10 @@ class View : public CopyOnWriteFileSystem {
   // differ, into `changes`; the bytes beyond its old end into `ends`.
   static void BaseFileChanges(Node& node, std::vector<ChangeStep>& changes,
                               std::vector<ChangeStep>& ends) {
+    if (node.shortened) {
+      throw Error(ErrorKind::kInvalid,
+                  node.base_name + ": a view cannot carry a shortened file into its directory");
+    }
     for (const auto& [offset, bytes] : node.written.all()) {
       if (offset >= node.base_size) continue;
       const size_t within = static_cast<size_t>(std::min<uint64_t>(bytes.size(), node.base_size - offset));

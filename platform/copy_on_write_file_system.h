@@ -4,8 +4,8 @@
 // such a view; its changes are then carried into the directory in one step,
 // or left unapplied.
 //
-// The view also keeps what the run saw of the directory's files it opened for
-// writing: the bytes it read there and the bytes it wrote over. The run's
+// The view also keeps what the run saw of the directory's files: the bytes
+// it read there (but for a search's) and the bytes it wrote over. The run's
 // decisions rest on them, so its changes may be carried in only while the
 // directory still holds them; a game that wrote there meanwhile calls for
 // the run to be made again.
@@ -59,23 +59,27 @@ struct SeenFile {
   // The length seen, where the run read up to the end of the file or wrote
   // beyond it in place: then the file must still be that long.
   std::optional<uint64_t> length;
+
+  bool operator==(const SeenFile&) const = default;
 };
 
 class CopyOnWriteFileSystem : public FileSystem {
  public:
   // The steps that, done in order on the directory, give it the view's
   // files: first the changed bytes of the directory's files, then what was
-  // added at their ends, both under the names the files have there; then the
+  // written beyond their ends in place (each a kAppend at the length the
+  // view saw), both under the names the files have there; then the
   // creations, deletions and renames in the order the view saw them; then
-  // the bytes of the files the view created. Bytes written over with the
-  // same bytes are no change. What went through File::Append becomes a
-  // kAppendAtEnd, what was written beyond an end in place a kAppend.
+  // the bytes of the files the view created; last what went through
+  // File::Append to the directory's files (each a kAppendAtEnd). So every
+  // step that can be taken back comes before the first that cannot. Bytes
+  // written over with the same bytes are no change. Error (kInvalid) when
+  // the view shortened a directory's file.
   virtual std::vector<ChangeStep> Changes() = 0;
 
-  // What the run saw of the directory's files it opened for writing (reads
-  // through handles open for reading only, such as searches of a file the
-  // game only appends to, are not kept). A change's bytes before are always
-  // among them.
+  // What the run saw of the directory's files: every read but those through
+  // a file opened for a search (OpenForSearch), such as the pass over a file
+  // the game only appends to. A change's bytes before are always among them.
   virtual std::vector<SeenFile> Seen() = 0;
 
   // Closes the directory's files the view holds open for reading, so that

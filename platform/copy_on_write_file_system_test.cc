@@ -164,22 +164,25 @@ TEST(CopyOnWriteFileSystem, SmallReadsComeFromPagesReadOnce) {
 
 // The view lets the directory's bytes be looked at in place only where they
 // are what the view reads: not over its own writes, not past the directory's
-// length, not through a handle whose reads it must keep.
+// length, only through a handle open for a search, whose reads it need not
+// keep.
 TEST(CopyOnWriteFileSystem, LooksAtTheDirectorysBytesInPlaceOnlyWhereTheyAreTheViews) {
+  enum Open { kSearch, kRead, kWrite };
   struct Case {
     const char* what;
-    bool writable;
+    Open open;
     uint64_t offset;
     size_t size;
     InPlace expected;
   };
   const Case cases[] = {
-      {"untouched bytes", false, 4, 2, InPlace::kScanned},
-      {"up to the directory's end", false, 5, 5, InPlace::kScanned},
-      {"over the view's write", false, 1, 3, InPlace::kNotAvailable},
-      {"into the view's append", false, 8, 4, InPlace::kNotAvailable},
-      {"past the end", false, 11, 1, InPlace::kNotAvailable},
-      {"through a handle for writing", true, 5, 2, InPlace::kNotAvailable},
+      {"untouched bytes", kSearch, 4, 2, InPlace::kScanned},
+      {"up to the directory's end", kSearch, 5, 5, InPlace::kScanned},
+      {"over the view's write", kSearch, 1, 3, InPlace::kNotAvailable},
+      {"into the view's append", kSearch, 8, 4, InPlace::kNotAvailable},
+      {"past the end", kSearch, 11, 1, InPlace::kNotAvailable},
+      {"through a handle for reading", kRead, 5, 2, InPlace::kNotAvailable},
+      {"through a handle for writing", kWrite, 5, 2, InPlace::kNotAvailable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +192,9 @@ TEST(CopyOnWriteFileSystem, LooksAtTheDirectorysBytesInPlaceOnlyWhereTheyAreTheV
     auto writer = view->OpenExisting("A.DAT");
     writer->Write(2, Text("xy"));
     writer->Append(Text("ab"));
-    auto file = c.writable ? view->OpenExisting("A.DAT") : view->OpenForReading("A.DAT");
+    auto file = c.open == kWrite  ? view->OpenExisting("A.DAT")
+                : c.open == kRead ? view->OpenForReading("A.DAT")
+                                  : view->OpenForSearch("A.DAT");
     const auto [result, seen] = testing::SeenInPlace(*file, c.offset, c.size);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(seen, c.expected == InPlace::kScanned ? std::string("0123456789").substr(c.offset, c.size)
@@ -202,7 +207,7 @@ TEST(CopyOnWriteFileSystem, ADirectoryFileShortenedUnderTheViewIsToldInPlace) {
   MemoryFileSystem base;
   base.SetFile("A.DAT", Text("0123456789"));
   auto view = NewCopyOnWriteFileSystem(base);
-  auto file = view->OpenForReading("A.DAT");
+  auto file = view->OpenForSearch("A.DAT");
   base.SetFile("A.DAT", Text("0123"));
   EXPECT_EQ(testing::SeenInPlace(*file, 0, 10).first, InPlace::kShrank);
 }

@@ -49,22 +49,48 @@ std::string TheOneMatch(std::string_view name, std::vector<std::string> matches)
   return matches.front();
 }
 
-std::string FindInDirectory(const std::string& directory, std::string_view name) {
-  std::vector<std::string> matches;
-  std::error_code ec;
-  // Names are UTF-8 on every system (on Windows the system's names are UTF-16).
-  const std::filesystem::path path(std::u8string(directory.begin(), directory.end()));
-  std::filesystem::directory_iterator it(path, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::u8string entry = it->path().filename().u8string();
-    std::string text(entry.begin(), entry.end());
-    if (SameNameIgnoringCase(text, name)) matches.push_back(std::move(text));
+namespace {
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return folded;
+}
+
+}  // namespace
+
+std::string DirectoryListing::Find(std::string_view name) {
+  if (!listed_) {
+    names_.clear();
+    std::error_code ec;
+    // Names are UTF-8 on every system (on Windows the system's names are UTF-16).
+    const std::filesystem::path path(std::u8string(directory_.begin(), directory_.end()));
+    std::filesystem::directory_iterator it(path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const std::u8string entry = it->path().filename().u8string();
+      Added(std::string(entry.begin(), entry.end()));
+    }
+    if (ec) {
+      names_.clear();
+      throw Error(ErrorKind::kIo, "cannot list the directory " + directory_ + " to find " +
+                                      std::string(name) + ": " + ec.message());
+    }
+    listed_ = true;
   }
-  if (ec) {
-    throw Error(ErrorKind::kIo, "cannot list the directory " + directory + " to find " +
-                                    std::string(name) + ": " + ec.message());
-  }
-  return TheOneMatch(name, std::move(matches));
+  const auto it = names_.find(Folded(name));
+  return it == names_.end() ? std::string() : TheOneMatch(name, it->second);
+}
+
+void DirectoryListing::Added(const std::string& name) {
+  std::vector<std::string>& same = names_[Folded(name)];
+  if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
+}
+
+void DirectoryListing::Removed(std::string_view name) {
+  const auto it = names_.find(Folded(name));
+  if (it == names_.end()) return;
+  std::erase(it->second, name);
+  if (it->second.empty()) names_.erase(it);
 }
 
 std::string FileSystem::LockHolder(std::string_view) { return ""; }

@@ -5,6 +5,8 @@
 #define CORVANE_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +39,19 @@ class File {
 
   virtual uint64_t Size() = 0;
 
+  // Cuts the file to `length` bytes, no more than it holds.
+  virtual void Truncate(uint64_t length) = 0;
+
+  // Makes sure the disk keeps room for the file to grow to offset + length
+  // bytes, without changing its length, where the system can (Linux); does
+  // nothing elsewhere. Error (kIo) when the disk has no such room.
+  virtual void Reserve(uint64_t offset, uint64_t length) = 0;
+
+  // Whether the file's name in the directory still leads to this open file:
+  // false once the file was deleted, or another was put in its place (a
+  // copy renamed over it, say), for then what is written here is lost.
+  virtual bool StillNamed() = 0;
+
   // Makes everything written to the file so far durable on the disk.
   virtual void Sync() = 0;
 
@@ -49,7 +64,10 @@ class File {
 
   // Writes all of data at the end of the file as it is at this moment, after
   // whatever others appended meanwhile, and returns the offset it went to.
-  // This is how messages and announcements are added to the game's files.
+  // This is how messages and announcements are added to the game's files:
+  // a real file is positioned at its end by the system, in the one write
+  // that carries the bytes, so that they never land on another's. A write
+  // cut short (a full disk) throws Error, leaving the bytes it wrote.
   virtual uint64_t Append(std::span<const uint8_t> data);
 
   // Runs ScanForAnchors(bytes, scan) once over the bytes [offset, offset +
@@ -87,6 +105,8 @@ class FileLock {
 struct Space {
   uint64_t freeBytes = UINT64_MAX;    // free on its disk to this user
   uint64_t largestFile = UINT64_MAX;  // the longest file this process may write
+  uint64_t blockSize = 1;             // the disk's unit of allocation: a file
+                                      // takes whole blocks
 };
 
 // The directory the programs work in.
@@ -98,6 +118,10 @@ class FileSystem {
   // case, or an empty string when none does. Throws Error (kAmbiguous, naming
   // every match) when several do.
   virtual std::string Find(std::string_view name) = 0;
+
+  // The opens below reach the matching entry itself, never through a
+  // symbolic link, and open only a regular file (hard links are fine): Error
+  // (kUnsafe), naming the file and what it is, for anything else.
 
   // Opens the matching file for reading and writing, or creates it empty
   // under `name` exactly as given when none matches.
@@ -111,6 +135,14 @@ class FileSystem {
   // (kNotFound) when none matches. Creates nothing.
   virtual std::unique_ptr<File> OpenForReading(std::string_view name) = 0;
 
+  // Opens the matching file for reading only, as OpenForReading does, for a
+  // search whose answers do not rest on the bytes staying as they were read
+  // (a pass over a file the game only appends to): a view keeps no record
+  // of what is read through it (CopyOnWriteFileSystem::Seen).
+  virtual std::unique_ptr<File> OpenForSearch(std::string_view name) {
+    return OpenForReading(name);
+  }
+
   // Deletes the matching file; Error (kNotFound) when none matches.
   virtual void Remove(std::string_view name) = 0;
 
@@ -122,6 +154,21 @@ class FileSystem {
   // Makes the directory's own changes (files created, deleted, renamed)
   // durable on the disk.
   virtual void SyncDirectory() = 0;
+
+  // A directory's names are listed once and then kept, updated with what
+  // this file system itself creates, deletes and renames. Relist forgets
+  // them: the next name looked up lists the directory again, and then sees
+  // what others created, deleted or renamed meanwhile.
+  virtual void Relist() = 0;
+
+  // While the program runs as the administrator (root), the files this file
+  // system creates from now on are given the owner and group of the
+  // directory, and the permission bits of the file matching `model` (a file
+  // of the programs' own, such as the lock or the journal: read and write
+  // for that owner and group), so that the game's user can go on using
+  // them. Nothing changes for another user, or where the system has no
+  // owners (Windows).
+  virtual void CreateFilesLike(std::string_view model) = 0;
 
   // Takes the exclusive lock on the matching file, creating it empty under
   // `name` when none matches; nullptr, at once, while another process (or
@@ -138,7 +185,9 @@ class FileSystem {
   // and writing, but only one they could have made: Error (kUnsafe) when the
   // matching entry is a symbolic link, is not a regular file, or belongs to
   // neither the user running the program nor the administrator (where the
-  // system has owners); Error (kNotFound) when none matches.
+  // system has owners; for the administrator, nor the directory's owner, to
+  // whom it gives the files it creates); Error (kNotFound) when none
+  // matches.
   virtual std::unique_ptr<File> OpenOwn(std::string_view name) = 0;
 
   // Creates such a file under `name` exactly, never through a symbolic link:
@@ -158,9 +207,27 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // there are several.
 std::string TheOneMatch(std::string_view name, std::vector<std::string> matches);
 
-// What the file systems of real directories share: the name of the one entry
-// of `directory` that matches `name` as Find says.
-std::string FindInDirectory(const std::string& directory, std::string_view name);
+// What the file systems of real directories share: the names of the
+// directory, listed once, at the first name looked up, and then kept, so
+// that a run costs one listing however many files the directory holds. The
+// program's own creations, deletions and renames update them; what others
+// do is seen once Forget is called.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(std::string directory) : directory_(std::move(directory)) {}
+
+  // The one name that matches `name`, as FileSystem::Find says.
+  std::string Find(std::string_view name);
+  void Added(const std::string& name);
+  void Removed(std::string_view name);
+  void Forget() { listed_ = false; }
+
+ private:
+  std::string directory_;
+  bool listed_ = false;
+  // The names by their letters folded to capitals.
+  std::map<std::string, std::vector<std::string>> names_;
+};
 
 // The file system of a real directory.
 std::unique_ptr<FileSystem> NewDirectoryFileSystem(const std::string& directory);

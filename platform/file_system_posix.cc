@@ -23,6 +23,16 @@ namespace {
 
 std::string Cause() { return std::strerror(errno); }
 
+// What an entry of this mode is, said of one that is no regular file.
+std::string NotPlain(mode_t mode) {
+  const char* what = S_ISDIR(mode)                    ? "a directory"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "something else";
+  return std::string("it is ") + what + ", not a regular file";
+}
+
 // A mapping's pages beyond the end of a file that was shortened under it
 // raise SIGBUS when touched. While a thread scans a mapping, the signal
 // returns it to where the scan began; any other SIGBUS goes to the handler
@@ -60,6 +70,14 @@ bool ScanGuarded(std::string_view bytes, AnchorScan& scan) {
   ScanForAnchors(bytes, scan);
   t_scanning = nullptr;
   return true;
+}
+
+// Whether `path` names, without following a symbolic link, the file open as
+// `fd`.
+bool SameFile(int fd, const std::string& path) {
+  struct stat open_file, named;
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 class PosixFile : public File {
@@ -137,6 +155,67 @@ class PosixFile : public File {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  // One write with O_APPEND set: the system puts the bytes at the end as it
+  // is then, after another's append however close (pwrite would not do:
+  // Linux lets it ignore the offset of a file open with O_APPEND, so the flag
+  // is set only around this write). A write cut short is not carried on, as
+  // the rest could land after another's bytes.
+  uint64_t Append(std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
+    const std::string cannot = shown_ + ": cannot append " + std::to_string(data.size()) + " bytes: ";
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) {
+      throw Error(ErrorKind::kIo, cannot + Cause());
+    }
+    ssize_t n;
+    do {
+      n = ::write(fd_, data.data(), data.size());
+    } while (n < 0 && errno == EINTR);
+    const std::string cause = Cause();
+    const off_t end = n >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    ::fcntl(fd_, F_SETFL, flags);
+    if (n < 0) throw Error(ErrorKind::kIo, cannot + cause);
+    if (static_cast<size_t>(n) < data.size()) {
+      throw Error(ErrorKind::kIo, cannot + "only " + std::to_string(n) +
+                                      " were written (is the disk full?)");
+    }
+    return end >= n ? static_cast<uint64_t>(end - n) : 0;
+  }
+
+  void Truncate(uint64_t length) override {
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot cut to " + std::to_string(length) +
+                                      " bytes: " + Cause());
+    }
+  }
+
+  void Reserve(uint64_t offset, uint64_t length) override {
+#ifdef __linux__
+    if (length == 0) return;
+    int result;
+    do {
+      result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                           static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    // A file system that cannot reserve leaves the counted check alone.
+    if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot reserve " + std::to_string(length) +
+                                      " bytes on the disk: " + Cause());
+    }
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
+  bool StillNamed() override { return SameFile(fd_, shown_); }
+
   void Sync() override {
     if (::fsync(fd_) != 0) {
       throw Error(ErrorKind::kIo, shown_ + ": cannot flush to the disk: " + Cause());
@@ -161,14 +240,6 @@ class PosixFile : public File {
   bool writable_;
 };
 
-// Whether `path` names, without following a symbolic link, the file open as
-// `fd`.
-bool SameFile(int fd, const std::string& path) {
-  struct stat open_file, named;
-  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
-}
-
 class PosixLock : public FileLock {
  public:
   PosixLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -186,11 +257,17 @@ class DirectoryFileSystem : public FileSystem {
   explicit DirectoryFileSystem(std::string directory)
       : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
+  std::string Find(std::string_view name) override { return listing_.Find(name); }
+
+  void Relist() override { listing_.Forget(); }
+
+  void CreateFilesLike(std::string_view model) override { model_ = model; }
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
-    std::string found = Find(name);
-    return Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
+    const std::string found = Find(name);
+    std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
+    if (found.empty()) listing_.Added(std::string(name));
+    return file;
   }
 
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
@@ -217,6 +294,7 @@ class DirectoryFileSystem : public FileSystem {
     if (::unlink(Path(found).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
+    listing_.Removed(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -229,6 +307,8 @@ class DirectoryFileSystem : public FileSystem {
     if (::rename(Path(source).c_str(), Path(target).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
+    listing_.Removed(source);
+    listing_.Added(target);
   }
 
   void SyncDirectory() override {
@@ -253,7 +333,9 @@ class DirectoryFileSystem : public FileSystem {
       std::string found = Find(name);
       if (found.empty()) found = std::string(name);
       const std::string path = Path(found);
-      const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, "lock");
+      const auto [fd, created] = OpenRegular(path, O_RDWR | O_CREAT, "lock");
+      listing_.Added(found);
+      if (created) GiveAway(fd, path, true);
       // flock locks belong to the open file description, so a second lock of
       // this process is refused like another process's.
       int result;
@@ -285,14 +367,16 @@ class DirectoryFileSystem : public FileSystem {
       throw Error(ErrorKind::kNotFound, Path(std::string(name)) + ": cannot open: file not found");
     }
     const std::string path = Path(found);
-    const int fd = OpenRegular(path, O_RDWR | O_NOFOLLOW, "open");
+    const int fd = OpenRegular(path, O_RDWR, "open").fd;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
       const std::string cause = Cause();
       ::close(fd);
       throw Error(ErrorKind::kIo, path + ": cannot open: " + cause);
     }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    // The administrator gives the files it creates to the directory's owner.
+    const bool given = ::geteuid() == 0 && st.st_uid == DirectoryOwner().st_uid;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && !given) {
       ::close(fd);
       throw Error(ErrorKind::kUnsafe, path + ": belongs to user " + std::to_string(st.st_uid) +
                                           ", not to the user running the program");
@@ -302,7 +386,9 @@ class DirectoryFileSystem : public FileSystem {
 
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
-    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, "create");
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create").fd;
+    listing_.Added(std::string(name));
+    GiveAway(fd, path, true);
     return std::make_unique<PosixFile>(fd, std::string(name), path, true);
   }
 
@@ -311,6 +397,7 @@ class DirectoryFileSystem : public FileSystem {
     struct statvfs disk;
     if (::statvfs(directory_.c_str(), &disk) == 0) {
       space.freeBytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+      space.blockSize = disk.f_frsize > 0 ? disk.f_frsize : 1;
     }
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
@@ -324,44 +411,94 @@ class DirectoryFileSystem : public FileSystem {
     return directory_ == "." ? name : directory_ + "/" + name;
   }
 
-  // Opens a regular file only: a device, a directory or a FIFO in the game
-  // directory is refused (O_NONBLOCK keeps a FIFO from blocking the open).
+  // Opens a regular file only, reached directly: a symbolic link, a device, a
+  // directory or a FIFO in the game directory is refused.
   std::unique_ptr<File> Open(const std::string& name, int flags) {
     const std::string path = Path(name);
-    const int fd = OpenRegular(path, flags, "open");
+    const auto [fd, created] = OpenRegular(path, flags, "open");
+    if (created) GiveAway(fd, path, false);
     return std::make_unique<PosixFile>(fd, name, path, (flags & O_ACCMODE) != O_RDONLY);
   }
 
-  // The descriptor of the regular file at `path`; Error saying it cannot
-  // `action` it otherwise. With O_NOFOLLOW a symbolic link is refused as
-  // unsafe.
-  static int OpenRegular(const std::string& path, int flags, const char* action) {
-    const std::string cannot = path + ": cannot " + action + ": ";
-    // Where a link is refused, so is any entry that is not a plain file.
-    const ErrorKind not_plain = (flags & O_NOFOLLOW) != 0 ? ErrorKind::kUnsafe : ErrorKind::kIo;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
-        throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
+  struct stat DirectoryOwner() const {
+    struct stat directory {};
+    directory.st_uid = static_cast<uid_t>(-1);
+    ::stat(directory_.c_str(), &directory);
+    return directory;
+  }
+
+  // A file the administrator creates goes to the directory's owner and
+  // group, with the permission bits of the model file (read and write for
+  // them, a file of the programs' own), so that the game's user can go on
+  // using it. Closes `fd` when it cannot.
+  void GiveAway(int fd, const std::string& path, bool own) {
+    if (::geteuid() != 0) return;
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    if (!own && !model_.empty()) {
+      std::string found;
+      try {
+        found = listing_.Find(model_);
+      } catch (const Error&) {
+        // Several matches: the programs stop at the first look anyway.
       }
-      if (errno == EISDIR) throw Error(not_plain, cannot + "not a regular file");
+      struct stat model;
+      if (!found.empty() && ::lstat(Path(found).c_str(), &model) == 0 && S_ISREG(model.st_mode)) {
+        mode = model.st_mode & 0666;
+      }
+    }
+    const struct stat directory = DirectoryOwner();
+    if (directory.st_uid == static_cast<uid_t>(-1) ||
+        ::fchown(fd, directory.st_uid, directory.st_gid) != 0 || ::fchmod(fd, mode) != 0) {
+      const std::string cause = Cause();
+      ::close(fd);
+      throw Error(ErrorKind::kIo, path + ": cannot give it to the owner of the directory: " + cause);
+    }
+  }
+
+  struct Opened {
+    int fd;
+    bool created;  // by this open
+  };
+
+  // The descriptor of the regular file at `path`, never reached through a
+  // symbolic link; Error saying it cannot `action` it otherwise (kUnsafe for
+  // an entry that is no plain file). O_NONBLOCK keeps a FIFO from blocking
+  // the open.
+  static Opened OpenRegular(const std::string& path, int flags, const char* action) {
+    const std::string cannot = path + ": cannot " + action + ": ";
+    const auto open = [&path](int with) {
+      int fd;
+      do {
+        fd = ::open(path.c_str(), with | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    };
+    // Whether this open creates the file, which then is given away.
+    int fd = open(flags | ((flags & O_CREAT) != 0 ? O_EXCL : 0));
+    const bool created = fd >= 0 && (flags & O_CREAT) != 0;
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL) == 0) fd = open(flags & ~O_CREAT);
+    if (fd < 0) {
+      if (errno == ELOOP) throw Error(ErrorKind::kUnsafe, cannot + "it is a symbolic link");
+      if (errno == EISDIR) throw Error(ErrorKind::kUnsafe, cannot + NotPlain(S_IFDIR));
       throw Error(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo, cannot + Cause());
     }
     struct stat st;
-    const bool stat_ok = ::fstat(fd, &st) == 0;
-    if (!stat_ok || !S_ISREG(st.st_mode)) {
-      const std::string cause = stat_ok ? "not a regular file" : Cause();
+    if (::fstat(fd, &st) != 0) {
+      const std::string cause = Cause();
       ::close(fd);
-      throw Error(stat_ok ? not_plain : ErrorKind::kIo, cannot + cause);
+      throw Error(ErrorKind::kIo, cannot + cause);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw Error(ErrorKind::kUnsafe, cannot + NotPlain(st.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return {fd, created};
   }
 
   std::string directory_;
+  DirectoryListing listing_{directory_};
+  std::string model_;  // whose permission bits the files created as root get
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ OVERLAPPED At(uint64_t offset) {
 // The most one ReadFile or WriteFile is asked to move.
 constexpr size_t kChunk = size_t{1} << 30;
 
+bool SameFile(HANDLE handle, const std::wstring& path);
+
 class Win32File : public File {
  public:
   Win32File(HANDLE handle, std::string name, std::string shown, bool writable)
@@ -87,6 +89,46 @@ class Win32File : public File {
     return static_cast<uint64_t>(size.QuadPart);
   }
 
+  // One write at the offset 0xFFFFFFFF:0xFFFFFFFF, which the system takes as
+  // the end of the file as it is then, as for a handle with FILE_APPEND_DATA
+  // alone: the bytes never land on another's. A write cut short is not
+  // carried on.
+  uint64_t Append(std::span<const uint8_t> data) override {
+    if (!writable_) {
+      throw Error(ErrorKind::kInvalid, shown_ + ": opened for reading only");
+    }
+    const std::string cannot = shown_ + ": cannot append " + std::to_string(data.size()) + " bytes: ";
+    if (data.size() > kChunk) throw Error(ErrorKind::kInvalid, cannot + "too many at once");
+    OVERLAPPED at = {};
+    at.Offset = 0xFFFFFFFF;
+    at.OffsetHigh = 0xFFFFFFFF;
+    DWORD n = 0;
+    if (!WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), &n, &at)) {
+      throw Error(ErrorKind::kIo, cannot + Cause());
+    }
+    if (n < data.size()) {
+      throw Error(ErrorKind::kIo, cannot + "only " + std::to_string(n) +
+                                      " were written (is the disk full?)");
+    }
+    const uint64_t end = Size();
+    return end >= n ? end - n : 0;
+  }
+
+  void Truncate(uint64_t length) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      throw Error(ErrorKind::kIo, shown_ + ": cannot cut to " + std::to_string(length) +
+                                      " bytes: " + Cause());
+    }
+  }
+
+  // Windows has no reservation that leaves a file's length as it is and
+  // outlives the handle: the counted check before the journal stands alone.
+  void Reserve(uint64_t, uint64_t) override {}
+
+  bool StillNamed() override { return SameFile(handle_, Wide(shown_)); }
+
   void Sync() override {
     if (!FlushFileBuffers(handle_)) {
       throw Error(ErrorKind::kIo, shown_ + ": cannot flush to the disk: " + Cause());
@@ -126,10 +168,9 @@ HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD disposition,
 // Why the entry open as `handle` is not a plain file of its own, or nullptr.
 const char* NotPlain(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return "not a regular file";
-  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) return "it is a device, not a regular file";
+  if (!GetFileInformationByHandle(handle, &info)) return "not a regular file";
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory, not a regular file";
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a symbolic link";
   return nullptr;
 }
@@ -169,12 +210,18 @@ class DirectoryFileSystem : public FileSystem {
  public:
   explicit DirectoryFileSystem(std::string directory) : directory_(std::move(directory)) {}
 
-  std::string Find(std::string_view name) override { return FindInDirectory(directory_, name); }
+  std::string Find(std::string_view name) override { return listing_.Find(name); }
+
+  void Relist() override { listing_.Forget(); }
+
+  // Windows keeps no owner for the game's user to lack.
+  void CreateFilesLike(std::string_view) override {}
 
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
-    std::string found = Find(name);
-    return Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE,
-                OPEN_ALWAYS);
+    const std::string found = Find(name);
+    std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (found.empty()) listing_.Added(std::string(name));
+    return file;
   }
 
   std::unique_ptr<File> OpenExisting(std::string_view name) override {
@@ -190,6 +237,7 @@ class DirectoryFileSystem : public FileSystem {
     if (!DeleteFileW(Wide(Path(found)).c_str())) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
+    listing_.Removed(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -200,6 +248,8 @@ class DirectoryFileSystem : public FileSystem {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
+    listing_.Removed(source);
+    listing_.Added(target);
   }
 
   // Nothing to do: Windows has no flush of a directory as such. Its file
@@ -219,6 +269,7 @@ class DirectoryFileSystem : public FileSystem {
       // neither deleted nor renamed nor replaced.
       const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock",
                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
+      listing_.Added(found);
       // Locks belong to the handle, so a second lock of this process is
       // refused like another process's.
       OVERLAPPED at = {};
@@ -248,15 +299,25 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
     const HANDLE handle = OpenPlain(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, "create");
+    listing_.Added(std::string(name));
     return std::make_unique<Win32File>(handle, std::string(name), path, true);
   }
 
   Space SpaceLeft() override {
     Space space;
+    const std::wstring directory = Wide(directory_ == "." ? ".\\" : directory_ + "\\");
     ULARGE_INTEGER free_to_caller;
-    if (GetDiskFreeSpaceExW(Wide(directory_ == "." ? ".\\" : directory_ + "\\").c_str(),
-                            &free_to_caller, nullptr, nullptr)) {
+    if (GetDiskFreeSpaceExW(directory.c_str(), &free_to_caller, nullptr, nullptr)) {
       space.freeBytes = free_to_caller.QuadPart;
+    }
+    // The cluster, of the volume the directory is on.
+    wchar_t volume[MAX_PATH];
+    DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+    if (GetVolumePathNameW(directory.c_str(), volume, MAX_PATH) &&
+        GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                          &clusters) &&
+        sectors_per_cluster * bytes_per_sector > 0) {
+      space.blockSize = uint64_t{sectors_per_cluster} * bytes_per_sector;
     }
     return space;
   }
@@ -276,28 +337,12 @@ class DirectoryFileSystem : public FileSystem {
     return found;
   }
 
-  // Opens a regular file only: a directory or a device is refused. Others
-  // may read, write, rename and delete the file while it is open, as the
-  // game and its other programs do.
+  // Opens a regular file only, reached directly: a link (a reparse point), a
+  // directory or a device is refused. Others may read, write, rename and
+  // delete the file while it is open, as the game and its other programs do.
   std::unique_ptr<File> Open(const std::string& name, DWORD access, DWORD disposition) {
     const std::string path = Path(name);
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
-    }
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD code = GetLastError();
-      throw Error(IsNotFound(code) ? ErrorKind::kNotFound : ErrorKind::kIo,
-                  path + ": cannot open: " + Cause(code));
-    }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-      CloseHandle(handle);
-      throw Error(ErrorKind::kIo, path + ": cannot open: not a regular file");
-    }
+    const HANDLE handle = OpenPlain(path, access, disposition, "open");
     return std::make_unique<Win32File>(handle, name, path, (access & GENERIC_WRITE) != 0);
   }
 
@@ -308,7 +353,8 @@ class DirectoryFileSystem : public FileSystem {
     // A directory cannot be opened as a file at all: say what it is.
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      throw Error(ErrorKind::kUnsafe, path + ": cannot " + action + ": not a regular file");
+      throw Error(ErrorKind::kUnsafe,
+                  path + ": cannot " + action + ": it is a directory, not a regular file");
     }
     const HANDLE handle = OpenEntry(Wide(path), access, disposition, share);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -324,6 +370,7 @@ class DirectoryFileSystem : public FileSystem {
   }
 
   std::string directory_;
+  DirectoryListing listing_{directory_};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/file_system.h"
+#include "show/history.h"
 
 namespace corvane {
 namespace {
@@ -66,19 +67,31 @@ ShowCommandLine ReadShowCommandLine(int argc, const char* const argv[]) {
             ->type_name("P");
         app.add_flag("--players", line.players, "list the active players");
         app.add_flag("--json", line.json, "print the report as JSON");
-        app.add_option_function<std::string>(
-               "--bulletin",
-               [&line](const std::string& file) {
-                 if (file.empty() || IsPlainTwinName(file)) {
-                   throw CLI::ValidationError(
-                       "--bulletin: name the ANSI file (.ans); its plain twin is written "
-                       "beside it as .asc");
-                 }
-                 line.bulletin = file;
-               },
-               "write a bulletin for the players to FILE (code page 437, ANSI) and its "
-               "plain twin beside it (.asc); with several games one of each per game")
-            ->type_name("FILE");
+        CLI::Option* bulletin =
+            app.add_option_function<std::string>(
+                   "--bulletin",
+                   [&line](const std::string& file) {
+                     if (file.empty() || IsPlainTwinName(file)) {
+                       throw CLI::ValidationError(
+                           "--bulletin: name the ANSI file (.ans); its plain twin is written "
+                           "beside it as .asc");
+                     }
+                     line.bulletin = file;
+                   },
+                   "write a bulletin for the players to FILE (code page 437, ANSI) and its "
+                   "plain twin beside it (.asc); with several games one of each per game")
+                ->type_name("FILE");
+        app.add_flag("--history", line.history,
+                     "list the mission history, newest first (--player P: only player P's)")
+            ->excludes(bulletin);
+        app.add_option("--since", line.report.since,
+                       "the history and its hall of fame from DATE (YYYY-MM-DD) on")
+            ->check(CLI::Validator(
+                [](const std::string& date) {
+                  return IsHistoryDate(date) ? "" : "not a date as YYYY-MM-DD: " + date;
+                },
+                "DATE"))
+            ->type_name("DATE");
       },
       [&line](const std::vector<std::string>& words) {
         if (words.size() != 1 || words.front().empty()) return false;

@@ -16,9 +16,10 @@ struct ShowCommandLine {
   // The game directories are those of -C, and the DIRECTORY word after them.
   CommonOptions common;
   ShowOptions report;
-  std::string bulletin;  // the file to write the bulletin to, or none
-  bool players = false;  // list the active players
-  bool json = false;     // the report as JSON
+  std::string bulletin;   // the file to write the bulletin to, or none
+  bool players = false;   // list the active players
+  bool json = false;      // the report as JSON
+  bool history = false;   // list the mission history instead of the report
 };
 
 // Reads argv; touches no file.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/startup.h"
@@ -15,13 +17,14 @@
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "show/command_line.h"
+#include "show/history_listing.h"
 #include "show/render.h"
 #include "show/report.h"
 
 namespace corvane {
 namespace {
 
-void WriteOut(const std::string& bytes) {
+void WriteOut(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
@@ -46,6 +49,17 @@ std::vector<std::string> BulletinNames(const ShowCommandLine& line,
   return names;
 }
 
+// The history of the missions, instead of the report.
+void ListHistory(FileSystem& files, const ShowCommandLine& command_line, const TextStyle& style) {
+  HistoryFilter filter{.since = command_line.report.since};
+  if (command_line.report.player) {
+    std::unique_ptr<File> twdata;
+    if (!files.Find(kTwDataFileName).empty()) twdata = files.OpenForReading(kTwDataFileName);
+    filter.player = ResolvePlayer(twdata.get(), *command_line.report.player);
+  }
+  WriteHistoryListing(files, filter, command_line.json, style, WriteOut);
+}
+
 }  // namespace
 
 int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform) {
@@ -63,7 +77,12 @@ int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform) {
     });
     if (status != 0) return status;
   }
-  std::vector<Report> reports;  // for one JSON array of several games
+  const TextStyle style = {.colors = StandardOutputIsTerminal(), .cp437 = cp437};
+  // Several games' JSON is one array: of the reports, or of each game's
+  // history beside its directory.
+  const bool json_array = command_line.json && several;
+  if (json_array && command_line.history) WriteOut("[\n");
+  std::vector<Report> reports;
   int worst = 0;
   for (size_t i = 0; i < games.size(); ++i) {
     const std::string directory = FullDirectoryName(games[i]);
@@ -71,30 +90,36 @@ int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform) {
         {"corvane-show", 2, several ? directory : ""}, command_line.verdict, [&](ProgramFrame&) {
           std::unique_ptr<FileSystem> files = platform.openDirectory(games[i]);
           CheckGameDirectory(*files, directory);
+          if (several && !command_line.json) {
+            WriteOut((i == 0 ? "Game " : "\nGame ") +
+                     (cp437 ? Utf8ToCp437(directory) : directory) + "\n");
+          }
+          if (command_line.history) {
+            if (json_array) {
+              WriteOut((i == 0 ? "" : ",\n") + ("{\"directory\": " + JsonString(directory)) +
+                       ",\n\"listing\": ");
+            }
+            ListHistory(*files, command_line, style);
+            if (json_array) WriteOut("}");
+            return 0;
+          }
           Report report = BuildReport(*files, platform.clock, command_line.report);
           report.directory = directory;
           if (!bulletins.empty()) {
             ReplaceWholeFile(bulletins[i], RenderBulletin(report));
             ReplaceWholeFile(PlainTwinName(bulletins[i]), RenderPlainBulletin(report));
+          } else if (json_array) {
+            reports.push_back(std::move(report));
           } else if (command_line.json) {
-            if (several) {
-              reports.push_back(std::move(report));
-            } else {
-              WriteOut(ReportJson(report));
-            }
+            WriteOut(ReportJson(report));
           } else {
-            if (several) {
-              WriteOut((i == 0 ? "Game " : "\nGame ") +
-                       (cp437 ? Utf8ToCp437(directory) : directory) + "\n");
-            }
-            WriteOut(RenderText(report, {.colors = StandardOutputIsTerminal(), .cp437 = cp437},
-                                command_line.players));
+            WriteOut(RenderText(report, style, command_line.players));
           }
           return 0;
         });
     worst = std::max(worst, status);
   }
-  if (command_line.json && several) WriteOut(ReportsJson(reports));
+  if (json_array) WriteOut(command_line.history ? "\n]\n" : ReportsJson(reports));
   return worst;
 }
 

@@ -206,6 +206,14 @@ void Heading(Writer& w, const std::string& text) {
   w.End().Color(kHeading).Own(text).End();
 }
 
+// Lines another file's section put together.
+void Put(Writer& w, const std::vector<StyledLine>& lines) {
+  for (const StyledLine& line : lines) {
+    for (const StyledPiece& piece : line) w.Color(piece.color).Data(piece.text);
+    w.End();
+  }
+}
+
 // Credits as the game keeps them, a real number: a whole one as an integer.
 nlohmann::json CreditsJson(double credits) {
   if (credits == std::floor(credits) && std::fabs(credits) < 9007199254740992.0) {
@@ -298,6 +306,9 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
                        std::to_string(c.credits) + " credits").End();
   }
 
+  Heading(w, HallOfFameTitle(report.hallOfFame, report.now));
+  Put(w, HallOfFameLines(report.hallOfFame));
+
   if (players) {
     Heading(w, "Players (" + std::to_string(report.players.size()) + " active)");
     w.Color(kText).Own("   # " + std::string(41, ' ').replace(0, 4, "name") +
@@ -314,9 +325,9 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 
 namespace {
 
-// The bulletin, one function per section, each ending with the rule's
-// heading of the next: the ANSI file and its plain twin are written from
-// the same lines.
+// The bulletin, one function per section, each under its heading, a blank
+// line between them: the ANSI file and its plain twin are written from the
+// same lines.
 void BulletinHeading(Writer& w, const std::string& title) {
   const std::string rule(60, '\xCD');  // ═
   w.Color(kLightBlue).Data(rule).End();
@@ -353,7 +364,6 @@ void OpenMissionsSection(Writer& w, const Report& report) {
     w.Color(kLightGrey).Own("  and " + std::to_string(personal) + " personal mission" +
                             (personal == 1 ? "" : "s") + " under way").End();
   }
-  w.End();
 }
 
 void CompletedSection(Writer& w, const Report& report) {
@@ -381,10 +391,18 @@ void CompletedSection(Writer& w, const Report& report) {
   }
 }
 
+void HallOfFameSection(Writer& w, const Report& report) {
+  BulletinHeading(w, HallOfFameTitle(report.hallOfFame, report.now));
+  Put(w, HallOfFameLines(report.hallOfFame));
+}
+
 std::string Bulletin(const Report& report, bool colors) {
   Writer w({.colors = colors, .cp437 = true}, "\r\n", true);
   OpenMissionsSection(w, report);
+  w.End();
   CompletedSection(w, report);
+  w.End();
+  HallOfFameSection(w, report);
   return w.Take();
 }
 
@@ -477,6 +495,7 @@ nlohmann::json ReportObject(const Report& report) {
     entry["credits"] = c.credits;
     out["completions"].push_back(entry);
   }
+  out["hallOfFame"] = HallOfFameJson(report.hallOfFame);
   return out;
 }
 
@@ -493,6 +512,17 @@ std::string ReportsJson(const std::vector<Report>& reports) {
   nlohmann::json out = nlohmann::json::array();
   for (const Report& report : reports) out.push_back(ReportObject(report));
   return Dumped(out);
+}
+
+std::string JsonString(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
+}
+
+std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& style) {
+  Writer w(style, "\n", style.cp437);
+  Put(w, lines);
+  return w.Take();
 }
 
 }  // namespace corvane

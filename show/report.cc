@@ -71,6 +71,8 @@ std::string FoldedName(std::string_view cp437) {
   return folded;
 }
 
+}  // namespace
+
 int ResolvePlayer(File* twdata, const std::string& player) {
   auto active = [twdata](long p) {
     return twdata != nullptr && p >= kFirstPlayer && p <= kLastCountedPlayer &&
@@ -106,6 +108,8 @@ int ResolvePlayer(File* twdata, const std::string& player) {
                                        std::to_string(found.size()) +
                                        " players; give one's number:" + list);
 }
+
+namespace {
 
 void ReadMissions(FileSystem& files, File* twdata, Report& report) {
   std::unique_ptr<File> missions = OpenIfPresent(files, kMissionsFileName, "MISSIONS.DAT", report);
@@ -379,6 +383,7 @@ Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options) 
                              " bytes: only its end is shown, and no line before it.");
     }
   }
+  report.hallOfFame = BuildHallOfFame(files, options.since, report.notes);
   for (int p = kFirstPlayer; twdata && p <= kLastCountedPlayer; ++p) {
     if (!IsActivePlayer(*twdata, p)) continue;
     report.players.push_back({p, ReadPlayerName(*twdata, p), ReadPlayerExperience(*twdata, p),

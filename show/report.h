@@ -1,8 +1,9 @@
 // What corvane-show tells a sysop about a game directory: the parameters and
 // the active missions, the last subspace messages and announcement lines,
-// the active players and the last completed missions. Everything is read
-// with files opened for reading only; a file that is missing or short is
-// noted in the report, never created or changed.
+// the active players, the last completed missions and the hall of fame of
+// the mission history. Everything is read with files opened for reading
+// only; a file that is missing or short is noted in the report, never
+// created or changed.
 #ifndef CORVANE_SHOW_REPORT_H_
 #define CORVANE_SHOW_REPORT_H_
 
@@ -17,6 +18,7 @@
 #include "common/day_number.h"
 #include "common/mission_check.h"
 #include "common/mission_file.h"
+#include "show/history.h"
 
 namespace corvane {
 
@@ -31,6 +33,7 @@ struct ShowOptions {
   // messages to that player.
   std::optional<std::string> player;
   int completions = 10;    // the last N completed missions (bulletin, JSON)
+  std::string since{};     // "2026-11-01": the history from that day on; "": all
 };
 
 // Texts taken from the game's files are code page 437 bytes as they stand,
@@ -96,6 +99,7 @@ struct Report {
   std::vector<std::string> announcements;  // as the file holds them
   std::vector<PlayerEntry> players;
   std::vector<CompletionEntry> completions;
+  HallOfFame hallOfFame;
 };
 
 // Reads the directory. Error (kInvalid) when options.player is not the
@@ -104,6 +108,11 @@ struct Report {
 // wins over the names that only hold it); other Errors when a file cannot be
 // read.
 Report BuildReport(FileSystem& files, Clock& clock, const ShowOptions& options);
+
+// The player a --player option names, by the active players of TWDATA.DAT
+// (`twdata` nullptr when it is missing): Error (kInvalid) as BuildReport
+// says.
+int ResolvePlayer(File* twdata, const std::string& player);
 
 // The calendar date of a date stamp "mm/dd/yy", whose year runs 12 ahead of
 // the calendar's: the latest such date in a year up to `this_year` + 1.

@@ -97,6 +97,21 @@ class ShowTest : public ::testing::Test {
                           "~CThe Federation ~5sent this universal subspace message on ~2\x08"
                           "12/12/38~5 :\r\n"
                           "Zyra~6 DESTROYED ~1Ping\x07!\r\n"));
+    // Käl won twice; Zyra's mission was only created.
+    WriteHistory({
+        "2026-12-10 04:10:00,2,created,Ferrengi,,Vuji Faevvus,2,Zyra,,,,,,5,250,40,55000,",
+        "2026-12-11 04:10:00,1,completed,Fighters,42,,3,K\xC3\xA4l,3,K\xC3\xA4l,250,40,55000,5,"
+        "250,40,55000,",
+        "2026-12-12 04:10:00,4,completed,Ferrengi,,Zed,3,K\xC3\xA4l,3,K\xC3\xA4l,100,40,55000,5,"
+        "250,40,55000,limit reached",
+    });
+  }
+
+  // Missions.Hst with its header and these lines.
+  void WriteHistory(const std::vector<std::string>& lines) {
+    std::string file = std::string(kHistoryHeader) + "\r\n";
+    for (const std::string& line : lines) file += line + "\r\n";
+    dir.Write("Missions.Hst", file);
   }
 
   Report Build(ShowOptions options = {}) { return BuildReport(*files, clock, options); }
@@ -147,6 +162,18 @@ TEST_F(ShowTest, PlainTextOfAGame) {
             "Missions lately completed or ended (the last 1)\n"
             "  2026-12-12 02:30:15 PM  paid #3 Käl: Thank you for destroying Zed!\n"
             "    250 experience, 40 alignment, 55000 credits\n"
+            "\n"
+            "Hall of fame on 2026-12-12\n"
+            "  Most missions completed\n"
+            "    1. Käl (#3)  2 missions, 110000 credits\n"
+            "  Most credits won from missions\n"
+            "    1. Käl (#3)  110000 credits from 2 missions\n"
+            "  Largest single rewards\n"
+            "    1. 2026-12-11  Käl (#3)  55000 credits for Fighters in sector 42\n"
+            "    2. 2026-12-12  Käl (#3)  55000 credits for Ferrengi Zed\n"
+            "  Latest winners\n"
+            "    2026-12-12  Käl (#3)  55000 credits for Ferrengi Zed\n"
+            "    2026-12-11  Käl (#3)  55000 credits for Fighters in sector 42\n"
             "\n"
             "Players (2 active)\n"
             "   # name                                      experience alignment     credits\n"
@@ -201,13 +228,18 @@ TEST_F(ShowTest, TheBulletinNamesNoPersonalRecipient) {
   EXPECT_TRUE(has("K\x84l")) << bulletin;
   EXPECT_TRUE(has("Thank you for destroying Zed!")) << bulletin;
   EXPECT_TRUE(has("paid 250 experience, 40 alignment, 55000 credits")) << bulletin;
+  // The hall of fame under its dated heading: the winners only.
+  EXPECT_TRUE(has("  Hall of fame on 2026-12-12\x1b[0m\r\n")) << bulletin;
+  EXPECT_TRUE(has("1. \x1b[0m\x1b[1m\x1b[33mK\x84l (#3)")) << bulletin;
 }
 
 TEST_F(ShowTest, MissingAndShortFilesAreNotedAndLeftAlone) {
   const Report empty = Build();
   EXPECT_EQ(empty.notes,
             (std::vector<std::string>{"TWDATA.DAT is missing.", "MISSIONS.DAT is missing.",
-                                      "TWSMF.DAT is missing.", "TWOPENG.DAT is missing."}));
+                                      "TWSMF.DAT is missing.", "TWOPENG.DAT is missing.",
+                                      "MISSIONS.HST is missing: no run has recorded a mission "
+                                      "yet."}));
   EXPECT_TRUE(dir.Names().empty());
   EXPECT_NE(RenderText(empty, {}, true).find("Missions (0 active)\n  none\n"), std::string::npos);
 
@@ -215,6 +247,7 @@ TEST_F(ShowTest, MissingAndShortFilesAreNotedAndLeftAlone) {
   dir.Write("Missions.Dat", Bytes(100, 1));
   dir.Write("TWSMF.Dat", Bytes(186 + 10, 0));
   dir.Write("TWOpenG.Dat", std::string(""));
+  dir.Write("MISSIONS.HST", std::string(kHistoryHeader) + "\r\n2026-12-12 04:1");
   const Report shorts = Build();
   EXPECT_EQ(shorts.notes,
             (std::vector<std::string>{
@@ -222,11 +255,12 @@ TEST_F(ShowTest, MissingAndShortFilesAreNotedAndLeftAlone) {
                 "reads as 0.",
                 "MISSIONS.DAT is 100 bytes long, not 3060: the next run makes it anew, without "
                 "missions.",
-                "TWSMF.DAT ends in a part of a message, 10 bytes, not shown."}));
+                "TWSMF.DAT ends in a part of a message, 10 bytes, not shown.",
+                "MISSIONS.HST has 1 line that could not be read; it was skipped."}));
   EXPECT_FALSE(shorts.parameters);
   EXPECT_EQ(shorts.messages.size(), 1u);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Missions.Dat", "TWData.Dat", "TWOpenG.Dat",
-                                                   "TWSMF.Dat"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MISSIONS.HST", "Missions.Dat", "TWData.Dat",
+                                                   "TWOpenG.Dat", "TWSMF.Dat"}));
   EXPECT_EQ(dir.Read("Missions.Dat"), Bytes(100, 1));
   EXPECT_EQ(dir.Read("TWSMF.Dat").size(), 196u);
 }
@@ -367,6 +401,16 @@ TEST_F(ShowTest, JsonParsedBack) {
   EXPECT_EQ(json["messages"][0]["date"], "12/12/38");
   EXPECT_EQ(json["completions"][0]["recipient"], 3);
   EXPECT_EQ(json["completions"][0]["credits"], 55000);
+  const auto& fame = json["hallOfFame"];
+  EXPECT_TRUE(fame["since"].is_null());
+  EXPECT_EQ(fame["mostCompleted"], nlohmann::json::parse(
+                                       R"([{"player": 3, "name": "Käl", "completed": 2,
+                                            "credits": 110000}])"));
+  EXPECT_EQ(fame["latestWinners"][0]["pilot"], "Zed");
+  EXPECT_EQ(fame["latestWinners"][0]["experience"], 100);
+  EXPECT_EQ(fame["latestWinners"][0]["detail"], "limit reached");
+  EXPECT_TRUE(fame["latestWinners"][0]["sector"].is_null());
+  EXPECT_EQ(fame["largestRewards"].size(), 2u);
 }
 
 // The game may shorten TWSMF.DAT while it is read: what can no longer be read
@@ -448,6 +492,9 @@ TEST_F(ShowTest, EveryLineFitsAndNoWordIsSplit) {
   const std::string long_word(100, 'W');  // longer than a line: split
   Send("~E" + long_word, 5, 0);
   dir.Write("TWOPENG.DAT", StripColorCodes(message) + long_word + "\r\n");
+  const std::string pilot(25, 'P');
+  WriteHistory({"2026-12-12 04:10:00,50,completed,Ferrengi,," + pilot + ",5," + longest_name +
+                ",5," + longest_name + ",-32768,-32768,-2147483648,255,-32768,-32768,-2147483648,"});
 
   const Report report = Build();
   struct Output {

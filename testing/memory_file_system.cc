@@ -13,9 +13,9 @@ using Node = MemoryFileSystem::Node;
 class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<Node> node, std::string name, bool writable,
-             std::shared_ptr<const uint64_t> size_limit)
+             std::shared_ptr<MemoryFileSystem::State> state)
       : node_(std::move(node)), name_(std::move(name)), writable_(writable),
-        size_limit_(std::move(size_limit)) {}
+        state_(std::move(state)) {}
 
   size_t Read(uint64_t offset, std::span<uint8_t> out) override {
     const std::vector<uint8_t>& bytes = Open("read").bytes;
@@ -29,14 +29,19 @@ class MemoryFile : public File {
     std::vector<uint8_t>& bytes = Open("write").bytes;
     if (!writable_) throw Error(ErrorKind::kInvalid, name_ + ": opened for reading only");
     if (data.empty()) return;
-    if (offset > *size_limit_ || data.size() > *size_limit_ - offset) {
-      throw Error(ErrorKind::kIo, name_ + ": cannot write " + std::to_string(data.size()) +
-                                      " bytes at offset " + std::to_string(offset) +
-                                      ": file too large");
+    const std::string cannot = name_ + ": cannot write " + std::to_string(data.size()) +
+                               " bytes at offset " + std::to_string(offset) + ": ";
+    if (offset > state_->sizeLimit || data.size() > state_->sizeLimit - offset) {
+      throw Error(ErrorKind::kIo, cannot + "file too large");
     }
+    // A full disk takes what fits.
+    const uint64_t room = state_->RoomFor(*node_);
+    const bool fits = offset + data.size() <= room;
+    if (!fits) data = data.first(offset < room ? static_cast<size_t>(room - offset) : 0);
     const size_t end = static_cast<size_t>(offset) + data.size();
     if (end > bytes.size()) bytes.resize(end, 0);
     std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (!fits) throw Error(ErrorKind::kIo, cannot + "No space left on device");
   }
 
   InPlace ScanInPlace(uint64_t offset, size_t size, AnchorScan& scan) override {
@@ -48,6 +53,23 @@ class MemoryFile : public File {
   }
 
   uint64_t Size() override { return Open("read its length").bytes.size(); }
+  void Truncate(uint64_t length) override {
+    std::vector<uint8_t>& bytes = Open("cut").bytes;
+    if (length < bytes.size()) bytes.resize(static_cast<size_t>(length));
+  }
+  void Reserve(uint64_t offset, uint64_t length) override {
+    Node& node = Open("reserve room for");
+    if (offset + length <= node.reserved) return;
+    if (offset + length > state_->RoomFor(node)) {
+      throw Error(ErrorKind::kIo, name_ + ": cannot reserve " + std::to_string(length) +
+                                      " bytes on the disk: No space left on device");
+    }
+    node.reserved = offset + length;
+  }
+  bool StillNamed() override {
+    const auto it = state_->files.find(name_);
+    return node_ && it != state_->files.end() && it->second == node_;
+  }
   void Sync() override { Open("flush"); }
   void Close() override { node_.reset(); }
   const std::string& name() const override { return name_; }
@@ -61,7 +83,7 @@ class MemoryFile : public File {
   std::shared_ptr<Node> node_;  // null once closed
   std::string name_;
   bool writable_;
-  std::shared_ptr<const uint64_t> size_limit_;  // the file system's, as it changes
+  std::shared_ptr<MemoryFileSystem::State> state_;  // the file system's, as it changes
 };
 
 class MemoryLock : public FileLock {
@@ -127,7 +149,30 @@ std::string MemoryFileSystem::FindOrCreate(std::string_view name) {
 }
 
 std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, bool writable) {
-  return std::make_unique<MemoryFile>(files_.at(name), name, writable, size_limit_);
+  return std::make_unique<MemoryFile>(files_.at(name), name, writable, state_);
+}
+
+uint64_t MemoryFileSystem::State::BlocksFree() const {
+  if (blocks == 0) return UINT64_MAX;
+  uint64_t used = 0;
+  for (const auto& [name, node] : files) {
+    used += BlocksOf(std::max<uint64_t>(node->bytes.size(), node->reserved));
+  }
+  return used < blocks ? blocks - used : 0;
+}
+
+uint64_t MemoryFileSystem::State::RoomFor(const Node& node) const {
+  const uint64_t free = BlocksFree();
+  if (free == UINT64_MAX) return sizeLimit;
+  // The blocks it takes, its last partly, and the free ones.
+  const uint64_t own = BlocksOf(std::max<uint64_t>(node.bytes.size(), node.reserved));
+  return std::min(sizeLimit, (own + free) * blockSize);
+}
+
+Space MemoryFileSystem::SpaceLeft() {
+  const uint64_t free = state_->BlocksFree();
+  return Space{free == UINT64_MAX ? UINT64_MAX : free * state_->blockSize, state_->sizeLimit,
+               state_->blockSize};
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenOrCreate(std::string_view name) {

@@ -33,7 +33,16 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> Names() const;
 
   // Applies to the files open already, too.
-  void set_size_limit(uint64_t limit) { *size_limit_ = limit; }
+  void set_size_limit(uint64_t limit) { state_->sizeLimit = limit; }
+
+  // Puts the files on a disk of `blocks` blocks of `block_size` bytes: a file
+  // takes whole blocks for its bytes and for what File::Reserve kept for it.
+  // A write for which no block is left writes what fits in the blocks there
+  // are and fails with Error (kIo), as a full disk does. 0 blocks: no bound.
+  void set_disk(uint64_t block_size, uint64_t blocks) {
+    state_->blockSize = block_size;
+    state_->blocks = blocks;
+  }
 
   std::string Find(std::string_view name) override;
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override;
@@ -42,18 +51,37 @@ class MemoryFileSystem : public FileSystem {
   void Remove(std::string_view name) override;
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override {}
+  // Its names are never out of date.
+  void Relist() override {}
+  // Its files have no owners.
+  void CreateFilesLike(std::string_view) override {}
   std::unique_ptr<FileLock> TryLock(std::string_view name) override;
   // Every file is its own, and no entry is a link.
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
   std::unique_ptr<File> CreateOwn(std::string_view name) override;
-  // Files may grow to the size limit; the free space has no bound.
-  Space SpaceLeft() override { return Space{UINT64_MAX, *size_limit_}; }
+  // Files may grow to the size limit; the free space is the disk's.
+  Space SpaceLeft() override;
 
   // A file's contents and whether it is locked; shared with the handles open
   // on it.
   struct Node {
     std::vector<uint8_t> bytes;
     bool locked = false;
+    uint64_t reserved = 0;  // the length File::Reserve kept room for
+  };
+
+  // The files and their disk, shared with the handles open on them.
+  struct State {
+    std::map<std::string, std::shared_ptr<Node>> files;
+    uint64_t sizeLimit = kDefaultSizeLimit;
+    uint64_t blockSize = 1;
+    uint64_t blocks = 0;
+
+    // How long `node` may grow: to the size limit, and within the blocks
+    // free.
+    uint64_t RoomFor(const Node& node) const;
+    uint64_t BlocksOf(uint64_t length) const { return (length + blockSize - 1) / blockSize; }
+    uint64_t BlocksFree() const;
   };
 
   // The file of exactly that name, or nullptr.
@@ -66,8 +94,8 @@ class MemoryFileSystem : public FileSystem {
   std::string FindOrCreate(std::string_view name);
   std::unique_ptr<File> Open(const std::string& name, bool writable);
 
-  std::map<std::string, std::shared_ptr<Node>> files_;
-  std::shared_ptr<uint64_t> size_limit_ = std::make_shared<uint64_t>(kDefaultSizeLimit);
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::map<std::string, std::shared_ptr<Node>>& files_ = state_->files;
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string_view>
 #include <random>
 #include <stdexcept>
@@ -309,3 +310,9 @@ std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves) {
 }
 
 }  // namespace corvane::testing
+
+namespace corvane {
+
+void PrintTo(const HistoryRecord& record, std::ostream* out) { *out << EncodeHistoryLine(record); }
+
+}  // namespace corvane

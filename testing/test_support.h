@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mission_history.h"
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/file_system.h"
@@ -198,6 +199,9 @@ class ForwardingFile : public File {
     base_->Write(offset, data);
   }
   uint64_t Size() override { return base_->Size(); }
+  void Truncate(uint64_t length) override { base_->Truncate(length); }
+  void Reserve(uint64_t offset, uint64_t length) override { base_->Reserve(offset, length); }
+  bool StillNamed() override { return base_->StillNamed(); }
   void Sync() override { base_->Sync(); }
   void Close() override { base_->Close(); }
   const std::string& name() const override { return base_->name(); }
@@ -224,9 +228,14 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<File> OpenForReading(std::string_view name) override {
     return base_.OpenForReading(name);
   }
+  std::unique_ptr<File> OpenForSearch(std::string_view name) override {
+    return base_.OpenForSearch(name);
+  }
   void Remove(std::string_view name) override { base_.Remove(name); }
   void Rename(std::string_view from, std::string_view to) override { base_.Rename(from, to); }
   void SyncDirectory() override { base_.SyncDirectory(); }
+  void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
     return base_.TryLock(name);
   }
@@ -293,6 +302,8 @@ class FaultyFileSystem : public FileSystem {
   void Remove(std::string_view name) override;
   void Rename(std::string_view from, std::string_view to) override;
   void SyncDirectory() override { base_.SyncDirectory(); }
+  void Relist() override { base_.Relist(); }
+  void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
   std::string LockHolder(std::string_view name) override { return base_.LockHolder(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
@@ -330,5 +341,12 @@ std::pair<InPlace, std::string> SeenInPlace(File& file, uint64_t offset, size_t 
 std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves = false);
 
 }  // namespace corvane::testing
+
+namespace corvane {
+
+// A line of the mission history in a test's failure message.
+void PrintTo(const HistoryRecord& record, std::ostream* out);
+
+}  // namespace corvane
 
 #endif  // CORVANE_TESTING_TEST_SUPPORT_H_

@@ -129,7 +129,8 @@ TEST(ShowProgram, HelpVersionAndTheBulletin) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: corvane-show [-C DIR]... [--messages N]", 0), 0u) << help.out;
     for (const char* option : {"--messages N", "--announcements N", "--player P", "--players",
-                               "--json", "--bulletin FILE", "--cp437", "--version", "/?"}) {
+                               "--json", "--bulletin FILE", "--history", "--since DATE",
+                               "--cp437", "--version", "/?"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.out.find("INT"), std::string::npos) << help.out;
@@ -176,12 +177,48 @@ TEST(ShowProgram, ABulletinPerGame) {
   EXPECT_TRUE(none.Names().empty());
 }
 
+// --history lists the mission history newest first, of one player with
+// --player, from a day on with --since; it reads the history and writes
+// nothing.
+TEST(ShowProgram, TheHistoryListed) {
+  testing::TempDir dir;
+  MakeGame(dir);
+  const std::string history =
+      "time,slot,event,kind,sector,pilot,recipient,recipient_name,player,player_name,experience,"
+      "alignment,credits,days,reward_experience,reward_alignment,reward_credits,detail\r\n"
+      "2026-10-31 04:10:00,4,created,Ferrengi,,Vuji Faevvus,2,Captain Zyra,,,,,,5,250,40,55000,\r\n"
+      "2026-11-02 04:10:00,4,completed,Ferrengi,,Vuji Faevvus,2,Captain Zyra,2,Captain Zyra,250,"
+      "40,55000,5,250,40,55000,\r\n"
+      "2026-11-03 04:10:00,7,created,Fighters,42,,3,Zyr Morn,,,,,,5,250,40,55000,\r\n";
+  dir.Write("Missions.Hst", history);
+  const Result zyra = Show(dir, "--history --player 'captain zyra'");
+  EXPECT_EQ(zyra.status, 0) << zyra.err;
+  EXPECT_EQ(zyra.out,
+            "Mission history, newest first, of #2\n"
+            "  2026-11-02 04:10:00  slot 4  completed Ferrengi Vuji Faevvus for #2 Captain\n"
+            "    Zyra: paid #2 Captain Zyra 250 experience, 40 alignment, 55000 credits\n"
+            "  2026-10-31 04:10:00  slot 4  created Ferrengi Vuji Faevvus for #2 Captain\n"
+            "    Zyra: 5 days, 250 experience, 40 alignment, 55000 credits\n");
+  const Result json = Show(dir, "--history --json --since 2026-11-01");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  ASSERT_EQ(parsed["history"].size(), 2u);
+  EXPECT_EQ(parsed["history"][0]["recipientName"], "Zyr Morn");
+  EXPECT_EQ(parsed["history"][1]["credits"], 55000);
+  EXPECT_EQ(dir.ReadText("Missions.Hst"), history);
+  // The report's hall of fame counts from the same day.
+  const Result report = Show(dir, "--since 2026-11-03");
+  EXPECT_NE(report.out.find("Hall of fame from 2026-11-03 to "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("  Most missions completed\n    none yet\n"), std::string::npos);
+}
+
 TEST(ShowProgram, BadOptionsAndValuesExitWithStatus2) {
   testing::TempDir dir;
   MakeGame(dir);
   for (const char* arguments : {"--bogus", "--messages", "--messages -1", "--messages x",
                                 "--announcements 1.5", "--player nobody", "--player 151",
-                                "--player 99", "--player zyr", ". other"}) {
+                                "--player 99", "--player zyr", ". other", "--since 2026-13-01",
+                                "--since yesterday", "--history --bulletin b.ans"}) {
     SCOPED_TRACE(arguments);
     const Result r = Show(dir, arguments);
     EXPECT_EQ(r.status, 2);

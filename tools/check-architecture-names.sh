@@ -7,7 +7,7 @@
 #     when it holds a /, anywhere in the tree when it is a bare name;
 #   "make TARGET": the Makefile has the target;
 #   a name (followed or not by "()"): it stands as a whole word in a source
-#     file, a CMakeLists.txt or the Makefile.
+#     file, a CMakeLists.txt or the Makefile; "Class::Member", both do.
 # Words holding "foo" or "Foo" are the map's examples and are not checked.
 # Usage: check-architecture-names.sh SOURCE_DIR
 set -u
@@ -48,6 +48,11 @@ for word in $words; do
         */*) path_exists "${word%/}" ;;
         *) name_anywhere "$word" ;;
       esac || { echo "ARCHITECTURE.md: \`$word\`: no such file"; bad=1; }
+      ;;
+    *::*)
+      member=${word#*::}
+      { found_in_sources "${word%%::*}" && found_in_sources "${member%()}"; } ||
+        { echo "ARCHITECTURE.md: \`$word\`: not in the sources"; bad=1; }
       ;;
     *)
       found_in_sources "${word%()}" || { echo "ARCHITECTURE.md: \`$word\`: not in the sources"; bad=1; }
