@@ -90,7 +90,7 @@ ShowCommandLine ReadShowCommandLine(int argc, const char* const argv[]) {
                 [](const std::string& date) {
                   return IsHistoryDate(date) ? "" : "not a date as YYYY-MM-DD: " + date;
                 },
-                "DATE"))
+                ""))
             ->type_name("DATE");
       },
       [&line](const std::vector<std::string>& words) {
