@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/resident.h"
 #include "common/announcements.h"
 #include "common/counted_string.h"
@@ -40,12 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-size_t LargeFileMebibytes() {
-  const char* value = std::getenv("CORVANE_BENCH_MIB");
-  const long mebibytes = value != nullptr ? std::atol(value) : 0;
-  return mebibytes > 0 ? static_cast<size_t>(mebibytes) : 256;
-}
 
 // About `mebibytes` MiB of lines of `line_length` characters that look like
 // the game's, every one of them a kill, none of them one searched for.

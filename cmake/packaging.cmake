@@ -1,10 +1,12 @@
 # Installation and packages, all named by the project's version.
 #
 # Linux (make install, make package): the three programs, their manual pages
-# compressed, and the README, the changelog and the copyright in
-# share/doc/corvane; cpack -G DEB makes the Debian package of the same.
+# compressed, and the README, the sysop's guide, the changelog, the copyright
+# and the examples (a crontab line, a logrotate file) in share/doc/corvane;
+# cpack -G DEB makes the Debian package of the same.
 # Windows (make windows-package): a zip of the three .exe files, README.txt,
-# the manual pages as plain text and the licence, all with Windows line ends.
+# the sysop's guide, the manual pages as plain text and the licence, all with
+# Windows line ends.
 include(GNUInstallDirs)
 set(CORVANE_PROGRAMS missions Pellork corvane-show)
 set(CORVANE_MAN_PAGES missions.6 Pellork.6 corvane-show.1)
@@ -25,7 +27,9 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${staged}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${staged}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${staged}/README.txt ${staged}/LICENSE.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/sysop.md ${staged}/sysop.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/sysop.txt DESTINATION .)
   # The manual pages as plain text, rendered by the build machine's man.
   find_program(CORVANE_MAN man)
   if(CORVANE_MAN)
@@ -99,7 +103,9 @@ else()
   string(REPLACE "\n\n" "\n.\n" license "${license}")
   string(REPLACE "\n" "\n " CORVANE_LICENSE_TEXT " ${license}")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${staged}/copyright @ONLY)
-  install(FILES README.md ${staged}/copyright ${staged}/changelog.gz DESTINATION ${docdir})
+  install(FILES README.md doc/sysop.md ${staged}/copyright ${staged}/changelog.gz
+          DESTINATION ${docdir})
+  install(FILES doc/examples/crontab doc/examples/logrotate DESTINATION ${docdir}/examples)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

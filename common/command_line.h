@@ -28,21 +28,35 @@ struct CommandLineVerdict {
 // How a program introduces itself in its usage.
 struct ProgramUsage {
   const char* name;      // "missions"
-  const char* synopsis;  // what follows the name on the usage line: "[FORCE]"
-  const char* summary;   // one or two lines on what the program does
+  const char* synopsis;  // the words after the options on the usage line: "[FORCE]"
+  const char* summary;   // what the program does, wrapped by the usage
   const char* cp437;     // what --cp437 does for it
+  bool severalGames = false;  // -C may be given once per game
 };
 
 // The options every program takes, read here for all of them.
 struct CommonOptions {
   bool cp437 = false;  // code page 437 bytes, not UTF-8, at the terminal
+  // The game directories of -C DIR, in the order given; empty for the
+  // current directory. More than one only where the usage allows it.
+  std::vector<std::string> directories;
 };
+
+// The game directories a run works in: those of -C, or the current one.
+std::vector<std::string> GameDirectories(const CommonOptions& common);
+
+// A number option of our own: "--NAME N", taken as a whole number from `lo`
+// to `hi` into `value`; anything else is refused in one line, "--NAME takes
+// a number from LO to HI".
+void AddNumberOption(CLI::App& app, const std::string& name, int& value, int lo, int hi,
+                     const std::string& description);
 
 // Reads argv into `common` and the program's own options. `add_options` adds
 // those to the parser, each with a description for the usage
-// (add_flag("--name", field, "what")); the usage lists them after --help and
-// --version and before the options every program takes. The words that are
-// not options go to `take_words`, which says whether the program takes them;
+// (add_flag("--name", field, "what")); the usage shows them on its usage
+// line and lists them after -C, --help and --version and before the options
+// every program takes, each line within 79 columns. The words that are not
+// options go to `take_words`, which says whether the program takes them;
 // without it any word is refused.
 CommandLineVerdict ReadCommandLine(
     const ProgramUsage& usage, int argc, const char* const argv[], CommonOptions& common,

@@ -43,9 +43,11 @@ FinishedEvents EventsAsNotes(const NoteSink& report) {
   return [report](const JournalEvent& event) { report(event.line); };
 }
 
-std::string LockHeldMessage() {
+std::string LockHeldMessage(FileSystem& files) {
+  const std::string holder = files.LockHolder(kLockFileName);
   return std::string(kLockFileName) + ": another run still held the mission file after " +
-         std::to_string(static_cast<int>(kLockPatienceSeconds)) + " seconds; nothing was changed";
+         std::to_string(static_cast<int>(kLockPatienceSeconds)) + " seconds" +
+         (holder.empty() ? "" : ", held by " + holder) + "; nothing was changed";
 }
 
 }  // namespace corvane

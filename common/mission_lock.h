@@ -47,8 +47,9 @@ std::unique_ptr<FileLock> TakeMissionFile(FileSystem& files, Console& console, C
 // log of events.
 FinishedEvents EventsAsNotes(const NoteSink& report);
 
-// The error of a wait that ran out.
-std::string LockHeldMessage();
+// The error of a wait for the lock of `files` that ran out: it names the
+// lock file and, where the system tells, the process that holds it.
+std::string LockHeldMessage(FileSystem& files);
 
 }  // namespace corvane
 

@@ -8,8 +8,11 @@
 
 namespace corvane {
 
-TerminalConsole& ProgramFrame::OpenConsole(const TerminalOptions& options) {
-  if (!console_) console_ = NewTerminalConsole(options);
+TerminalConsole& ProgramFrame::OpenConsole(const TerminalOptions& options,
+                                           std::function<void(std::string_view)> log) {
+  if (!console_) {
+    console_ = log ? NewTerminalConsole(options, std::move(log)) : NewTerminalConsole(options);
+  }
   return *console_;
 }
 
@@ -21,6 +24,10 @@ std::function<void(const std::string&)> ProgramFrame::Notes() {
 
 void ProgramFrame::AtEnd(std::function<void(int status)> at_end) {
   at_end_.push_back(std::move(at_end));
+}
+
+void ProgramFrame::CopyMessagesTo(std::function<void(std::string_view)> copy) {
+  copy_ = std::move(copy);
 }
 
 int RunProgram(const ProgramEnding& ending, const CommandLineVerdict& verdict,
@@ -42,8 +49,15 @@ int RunProgram(const ProgramEnding& ending, const CommandLineVerdict& verdict,
     error = e.what();
   }
   if (frame.console_) frame.console_->Finish();
-  for (const std::string& note : frame.notes_) std::fprintf(stderr, "%s: %s\n", ending.name, note.c_str());
-  if (failed) std::fprintf(stderr, "%s: %s\n", ending.name, error.c_str());
+  if (failed) frame.notes_.push_back(error);
+  for (const std::string& message : frame.notes_) {
+    // The game, unless the message names it first itself.
+    const bool named = ending.game.empty() || message.starts_with(ending.game);
+    const std::string line =
+        std::string(ending.name) + ": " + (named ? "" : ending.game + ": ") + message + "\n";
+    std::fputs(line.c_str(), stderr);
+    if (frame.copy_) frame.copy_(line);
+  }
   std::fflush(stderr);
   for (const auto& at_end : frame.at_end_) at_end(status);
   return status;

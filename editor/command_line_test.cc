@@ -12,6 +12,7 @@ namespace corvane {
 namespace {
 
 TEST(EditorCommandLine, EachWord) {
+  const std::string usage = "Usage: Pellork [-C DIR] [--cp437]\n";
   const struct {
     std::vector<const char*> argv;
     bool run;
@@ -22,10 +23,13 @@ TEST(EditorCommandLine, EachWord) {
       {{"Pellork"}, true, 0, "", ""},
       {{"Pellork", "--cp437"}, true, 0, "", ""},
       {{"Pellork", "--version"}, false, 0, std::string("Pellork ") + kVersionWords + "\n", ""},
-      {{"Pellork", "-h"}, false, 0, "Usage: Pellork\n", ""},
-      {{"Pellork", "/?"}, false, 0, "Usage: Pellork\n", ""},
-      {{"Pellork", "FORCE"}, false, 2, "", "Pellork: not understood: FORCE\nUsage: Pellork\n"},
-      {{"Pellork", "-q"}, false, 2, "", "Pellork: not understood: -q\nUsage: Pellork\n"},
+      {{"Pellork", "-h"}, false, 0, usage, ""},
+      {{"Pellork", "/?"}, false, 0, usage, ""},
+      {{"Pellork", "FORCE"}, false, 2, "", "Pellork: not understood: FORCE\n" + usage},
+      {{"Pellork", "-q"}, false, 2, "", "Pellork: not understood: -q\n" + usage},
+      {{"Pellork", "-C", "/bbs/TW1"}, true, 0, "", ""},
+      {{"Pellork", "-C", "TW1", "-C", "TW2"}, false, 2, "",
+       "Pellork: -C: one game directory at a time\nUsage: Pellork"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv.back());

@@ -45,7 +45,7 @@ void RunEditor(EditorRun& run) {
     // The start-up may make MISSIONS.DAT anew: not while a run works on it.
     const std::unique_ptr<FileLock> lock = TakeMissionFile(
         run.platform.files, console, run.platform.clock, run.report, EventsAsNotes(run.report));
-    if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
+    if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage(run.platform.files));
     run.files = OpenGameFiles(run.platform.files);
     ShowBanner(console);
     run.parameters = CheckMissionFile(run.platform.files, run.files, console,

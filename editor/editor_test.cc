@@ -236,6 +236,8 @@ TEST_F(EditorTest, TheRecordOfEveryKind) {
   dir_.Write("TWDATA.DAT", twdata);
   MissionRecord control_name = Mission(3, 5, SectorTarget(1));
   control_name.recipient = 4;
+  MissionRecord made_by_hand = Mission(1, 3, SectorTarget(90));
+  made_by_hand.startDay = 0;  // no run fails it
   dir_.Write("MISSIONS.DAT", MissionFile({{2, ferrengi},
                                           {3, alien},
                                           {4, Mission(1, 3, SectorTarget(77))},
@@ -245,10 +247,11 @@ TEST_F(EditorTest, TheRecordOfEveryKind) {
                                           {8, Mission(3, 1, name)},
                                           {9, Mission(2, 1, name)},
                                           {10, Mission(0, 9, name)},
-                                          {11, Mission(1, 0, SectorTarget(3))}}));
-  Run("e\r]]]]]]]]]]q");
+                                          {11, Mission(1, 0, SectorTarget(3))},
+                                          {12, made_by_hand}}));
+  Run("e\r]]]]]]]]]]]q");
   const std::vector<int> starts = RowsStartingWith("Mission Number ");
-  ASSERT_EQ(starts.size(), 11u);
+  ASSERT_EQ(starts.size(), 12u);
   const auto rows = [&](int n) { return Rows(starts[static_cast<size_t>(n - 1)], 10); };
   const auto line = [](const char* key, const char* label, const std::string& value) {
     return std::string("─<") + key + "] " + label + " : " + value;
@@ -261,14 +264,14 @@ TEST_F(EditorTest, TheRecordOfEveryKind) {
         "Mission Number : " + std::to_string(slot),
         line("T", "Mission Type", type),
         line("S", "Mission SubType", sub_type),
-        line("L", "Length of Mission", days + " Days"),
+        line("L", "Length of Mission", days.starts_with("Never") ? days : days + " Days"),
         line("P", "Mission Given To", given),
         line("X", "Experience Value", experience),
         line("A", "Alignment Value", alignment),
         line("C", "Credit Reward", credits),
         target,
         std::string("  - Your Selection(Q = Quit, [ = Back, ] = Forward) ?") +
-            (slot == 11 ? "" : " Forward one Mission Record"),
+            (slot == 12 ? "" : " Forward one Mission Record"),
     };
   };
   EXPECT_EQ(rows(1), common(1, "Inactive", "Inactive", "0", "Everyone", "0", "0", "0",
@@ -295,6 +298,9 @@ TEST_F(EditorTest, TheRecordOfEveryKind) {
                              line("!", "(Inactive Mission)", "Inactive")));
   EXPECT_EQ(rows(11), common(11, "Search and Destroy", "Invalid Data", "12", "Everyone", "300",
                              "40", "5000", problem));
+  EXPECT_EQ(rows(12), common(12, "Search and Destroy", "Fighters", "Never expires (no start day)",
+                             "Everyone", "300", "40", "5000",
+                             line("!", "Sector Fighters are in", "90")));
 
   // Colours: the number line, the labels, the values, the marked values.
   const int r2 = starts[1];
@@ -337,6 +343,10 @@ TEST_F(EditorTest, CommandsChangeTheSlotInTheFile) {
   const MissionRecord ferrengi = Mission(1, 1, NameTarget("Captain Zyrk"));
   const MissionRecord port = Mission(3, 4, SectorTarget(12));
   const std::string forty(40, 'N');
+  const auto nine = [](MissionRecord r) {
+    r.experienceReward = 9;
+    return r;
+  };
   const CommandCase cases[] = {
       {"T D clears the slot", fighters, "td", blank},
       {"T D on a blank slot", blank, "td", blank},
@@ -409,6 +419,20 @@ TEST_F(EditorTest, CommandsChangeTheSlotInTheFile) {
       {"! on a blank slot", blank, "!", blank},
       {"! on an invalid kind", Mission(3, 1, SectorTarget(9)), "!", Mission(3, 1, SectorTarget(9))},
       {"unknown key", ferrengi, "z", ferrengi},
+      // Enter alone is 0, where 0 is taken; Esc leaves the value as it was.
+      {"P Enter alone", With(ferrengi, [](MissionRecord& r) { r.recipient = 2; }), "p\r",
+       ferrengi},
+      {"A Enter alone", ferrengi, "a\r",
+       With(ferrengi, [](MissionRecord& r) { r.alignmentReward = 0; })},
+      {"C Enter alone", ferrengi, "c\r", With(ferrengi, [](MissionRecord& r) { r.creditReward = 0; })},
+      {"L Esc, then X", ferrengi, "l5\x1bx9\r", nine(ferrengi)},
+      {"P Esc, then X", With(ferrengi, [](MissionRecord& r) { r.recipient = 2; }), "p\x1bx9\r",
+       nine(With(ferrengi, [](MissionRecord& r) { r.recipient = 2; }))},
+      {"X Esc, then X", ferrengi, "x77\x1bx9\r", nine(ferrengi)},
+      {"A Esc, then X", ferrengi, "a\x1bx9\r", nine(ferrengi)},
+      {"C Esc, then X", ferrengi, "c9\x1bx9\r", nine(ferrengi)},
+      {"! name Esc, then X", ferrengi, "!Zed\x1bx9\r", nine(ferrengi)},
+      {"! sector Esc, then X", fighters, "!30\x1bx9\r", nine(fighters)},
   };
   const MissionRecord neighbour = Mission(1, 2, NameTarget("Neighbour"));
   for (const CommandCase& c : cases) {
@@ -562,13 +586,13 @@ TEST_F(EditorTest, CommandEchoesAndQuestions) {
 TEST_F(EditorTest, ParametersScreen) {
   dir_.Write("TWDATA.DAT", Bytes{});
   Run("sp40\rs");
+  // Broken between words, no line filling the last column.
   const std::vector<std::string> help = {
       "Every time MISSIONS.EXE runs, there is a definable percentage chance that it",
-      "will create one mission, generated randomly. Enter this percentage chance",
-      "here. Note that since MISSIONS is run every time TW2002 is, you should set",
-      "this to something less than 20% for an average game, above 30% for a very active",
-      "",  // the line above fills the row to its last column
-      "game, and possibly higher for a game with more than 50 players.",
+      "will create one mission, generated randomly. Enter this percentage chance here.",
+      "Note that since MISSIONS is run every time TW2002 is, you should set this to",
+      "something less than 20% for an average game, above 30% for a very active game,",
+      "and possibly higher for a game with more than 50 players.",
   };
   std::vector<std::string> expected = {
       "  - Your Selection? Set Mission Parameters",
@@ -588,8 +612,8 @@ TEST_F(EditorTest, ParametersScreen) {
   EXPECT_EQ(screen_.cell(11, 49).color, kYellow);
   EXPECT_EQ(screen_.cell(13, 21).color, kYellow);        // "Mission Creation Percentage"
   EXPECT_EQ(screen_.cell(14, 1).color, kLightGreen);
-  EXPECT_EQ(screen_.cell(20, 1).color, kBlue);           // ":"
-  EXPECT_EQ(screen_.cell(20, 2).color, kYellow);
+  EXPECT_EQ(screen_.cell(19, 1).color, kBlue);           // ":"
+  EXPECT_EQ(screen_.cell(19, 2).color, kYellow);
 
   Run("sb7\r");
   EXPECT_EQ(Rows(13, 6), (std::vector<std::string>{
@@ -600,6 +624,45 @@ TEST_F(EditorTest, ParametersScreen) {
   EXPECT_EQ(screen_.cell(13, 21).color, kYellow);
   EXPECT_EQ(screen_.cell(14, 1).color, kLightGreen);
   EXPECT_EQ(screen_.cell(17, 1).color, kBlue);
+}
+
+// The help texts fit a narrower terminal too, broken between words: each
+// line leaves the last column free, and together they are the whole text.
+TEST_F(EditorTest, TheHelpTextsFitTheScreensWidth) {
+  const struct {
+    const char* keys;
+    const char* heading;  // the line before the help
+    std::string text;
+  } helps[] = {
+      {"sp\x1b", "  - Your Selection? Mission Creation Percentage",
+       "Every time MISSIONS.EXE runs, there is a definable percentage chance that it will "
+       "create one mission, generated randomly. Enter this percentage chance here. Note that "
+       "since MISSIONS is run every time TW2002 is, you should set this to something less "
+       "than 20% for an average game, above 30% for a very active game, and possibly higher "
+       "for a game with more than 50 players."},
+      {"sb\x1b", "  - Your Selection? Base Generation Chance",
+       "This is the value upon which the random generation of fighters, credits, and other "
+       "things which determine the difficulty of the missions are based on. Enter a value "
+       "from 1 to 20000."},
+  };
+  dir_.Write("TWDATA.DAT", Bytes{});
+  for (const int width : {80, 60}) {
+    for (const auto& help : helps) {
+      SCOPED_TRACE(std::to_string(width) + " columns, " + help.keys);
+      screen_ = VirtualScreen(600, width);
+      Run(help.keys);
+      const std::vector<std::string> lines = Lines();
+      const auto at = std::find(lines.begin(), lines.end(), help.heading);
+      ASSERT_NE(at, lines.end());
+      std::string joined;
+      for (auto line = at + 1; line != lines.end() && !line->starts_with(":"); ++line) {
+        EXPECT_LT(line->size(), static_cast<size_t>(width)) << *line;
+        EXPECT_FALSE(line->empty());
+        joined += (joined.empty() ? "" : " ") + *line;
+      }
+      EXPECT_EQ(joined, help.text);
+    }
+  }
 }
 
 TEST_F(EditorTest, ParameterRangesAndTheRecordWrittenBack) {

@@ -3,10 +3,10 @@
 
 #include <limits>
 
+#include "common/word_wrap.h"
+
 namespace corvane {
 namespace {
-
-constexpr int kScreenColumns = 80;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -16,7 +16,7 @@ void CursorLeft(Console& console) {
   if (console.column() > 1) {
     console.MoveTo(console.row(), console.column() - 1);
   } else if (console.row() > 1) {
-    console.MoveTo(console.row() - 1, kScreenColumns);
+    console.MoveTo(console.row() - 1, console.columns());
   }
 }
 
@@ -30,9 +30,9 @@ void RefusalBeep(Tone& tone) {
 }
 
 LineState FeedLineKey(LineEntry& entry, uint8_t key, Console& console, Tone& tone) {
-  if (key == kKeyEnter) {
+  if (key == kKeyEnter || key == kKeyEscape) {
     console.PrintLine("");
-    return LineState::kAccepted;
+    return key == kKeyEnter ? LineState::kAccepted : LineState::kCancelled;
   }
   if (key == kKeyBackspace) {
     if (!entry.text.empty()) {
@@ -54,15 +54,32 @@ LineState FeedLineKey(LineEntry& entry, uint8_t key, Console& console, Tone& ton
   return LineState::kEditing;
 }
 
-std::string ReadLine(EditorPlatform& platform, int max_length) {
+std::optional<std::string> ReadLine(EditorPlatform& platform, int max_length) {
   LineEntry entry(max_length);
   for (;;) {
     const std::optional<uint8_t> key = platform.keyboard.ReadKey();
     if (!key) throw InputEnded{};
-    if (FeedLineKey(entry, *key, platform.console, platform.tone) == LineState::kAccepted) {
-      return entry.text;
+    switch (FeedLineKey(entry, *key, platform.console, platform.tone)) {
+      case LineState::kAccepted:
+        return entry.text;
+      case LineState::kCancelled:
+        return std::nullopt;
+      case LineState::kEditing:
+        break;
     }
   }
+}
+
+std::optional<int16_t> ReadInt16(EditorPlatform& platform, int max_length, int16_t lo, int16_t hi) {
+  const std::optional<std::string> answer = ReadLine(platform, max_length);
+  if (!answer) return std::nullopt;
+  return BeepIfRefused(platform.tone, Int16Entry(*answer, lo, hi));
+}
+
+std::optional<int32_t> ReadInt32(EditorPlatform& platform, int max_length, int32_t lo, int32_t hi) {
+  const std::optional<std::string> answer = ReadLine(platform, max_length);
+  if (!answer) return std::nullopt;
+  return BeepIfRefused(platform.tone, Int32Entry(*answer, lo, hi));
 }
 
 uint8_t ReadKey(EditorPlatform& platform) {
@@ -122,6 +139,12 @@ std::string PlainNumber(int64_t value) { return std::to_string(value); }
 
 std::string PrintNumber(int64_t value) {
   return (value < 0 ? "" : " ") + std::to_string(value) + " ";
+}
+
+void PrintWrapped(Console& console, std::string_view text) {
+  for (const std::string& line : WrapWords(text, static_cast<size_t>(console.columns() - 1))) {
+    console.PrintLine(line);
+  }
 }
 
 void DrawMenuItem(Console& console, std::string_view key, std::string_view text) {

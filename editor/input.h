@@ -30,17 +30,27 @@ struct LineEntry {
   std::string text;
 };
 
-enum class LineState { kEditing, kAccepted };
+enum class LineState { kEditing, kAccepted, kCancelled };
 
 // Takes one key of a line: Enter accepts the line and ends the screen line;
-// Backspace takes the last character back off the text and the screen; any
-// other key is echoed in colour 14 and kept, or, with the line full, refused
-// with the beep. Returns whether the line is accepted.
+// Esc cancels it and ends the screen line; Backspace takes the last
+// character back off the text and the screen; any other key is echoed in
+// colour 14 and kept, or, with the line full, refused with the beep. Returns
+// whether the line is accepted or cancelled.
 LineState FeedLineKey(LineEntry& entry, uint8_t key, Console& console, Tone& tone);
 
 // Reads a line of at most max_length characters, as typed (letters keep their
-// case), without the Enter. Throws InputEnded when the input ends first.
-std::string ReadLine(EditorPlatform& platform, int max_length);
+// case), without the Enter; nothing when the sysop pressed Esc, so that the
+// value asked for stays as it was. Throws InputEnded when the input ends
+// first.
+std::optional<std::string> ReadLine(EditorPlatform& platform, int max_length);
+
+// Reads a line as ReadLine does and takes it as a number of a field with the
+// range lo to hi (Int16Entry, Int32Entry; Enter alone is 0): nothing after
+// Esc, and nothing with the refusal beep for a number the field does not
+// take.
+std::optional<int16_t> ReadInt16(EditorPlatform& platform, int max_length, int16_t lo, int16_t hi);
+std::optional<int32_t> ReadInt32(EditorPlatform& platform, int max_length, int32_t lo, int32_t hi);
 
 // Waits for one key and returns it, a to z turned into A to Z; prints nothing.
 // Throws InputEnded when the input has ended.
@@ -74,6 +84,12 @@ std::string PlainNumber(int64_t value);
 
 // Print form: a blank or "-", the digits, a blank (" 25 ", "-3 ").
 std::string PrintNumber(int64_t value);
+
+// Prints a text with line end, broken between words into lines that leave
+// the screen's last column free (79 characters of 80, 59 of 60): a line that
+// filled it would leave a blank row behind. A line end in the text starts a
+// new line.
+void PrintWrapped(Console& console, std::string_view text);
 
 // One line of a menu: colour 9 " <", colour 14 the key, colour 9 "] ",
 // colour 11 the text, with line end.

@@ -20,7 +20,7 @@ class InputTest : public ::testing::Test {
 
   // Types keys and reads a line of at most max_length after a prompt in
   // colour 10.
-  std::string Line(const std::string& keys, int max_length) {
+  std::optional<std::string> Line(const std::string& keys, int max_length) {
     keyboard_.Type(keys);
     screen_.SetColor(kLightGreen);
     screen_.Print("Answer? ");
@@ -71,6 +71,23 @@ TEST_F(InputTest, BackspaceTakesBackWhatWasTyped) {
   EXPECT_EQ(Line("\b\bx\r", 5), "x");
   EXPECT_EQ(screen_.RowText(1), "Answer? x");
   EXPECT_TRUE(tone_.tones().empty());
+}
+
+// Esc cancels the answer: nothing is read, whatever was typed, and the
+// screen line ends as after Enter; no beep.
+TEST_F(InputTest, EscCancelsALine) {
+  EXPECT_EQ(Line("12\x1b", 3), std::nullopt);
+  EXPECT_EQ(screen_.RowText(1), "Answer? 12");
+  EXPECT_EQ(screen_.row(), 2);
+  EXPECT_EQ(screen_.column(), 1);
+  EXPECT_EQ(Line("\x1b", 3), std::nullopt);
+  EXPECT_TRUE(tone_.tones().empty());
+  keyboard_.Type("99\x1b");
+  EXPECT_EQ(ReadInt16(platform_, 2, 1, 31), std::nullopt);
+  EXPECT_TRUE(tone_.tones().empty());
+  keyboard_.Type("99\r");
+  EXPECT_EQ(ReadInt16(platform_, 2, 1, 31), std::nullopt);  // out of range
+  EXPECT_EQ(tone_.tones(), kOneBeep);
 }
 
 TEST_F(InputTest, EnterAloneLeavesTheCallersColour) {

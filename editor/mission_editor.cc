@@ -15,6 +15,7 @@ namespace corvane {
 namespace {
 
 constexpr char kInvalid[] = "Invalid Data";
+constexpr char kNeverExpires[] = "Never expires (no start day)";
 
 void PrintInvalid(Console& console, const char* text) {
   console.SetColor(kLightRed);
@@ -48,7 +49,13 @@ void ShowRecord(EditorRun& run, int slot) {
   }
 
   DrawFieldLabel(console, "L", "Length of Mission");
-  console.PrintLine(PlainNumber(r.missionLength) + " Days");
+  // A mission made here keeps start day 0, and no run fails it: its length
+  // counts for nothing.
+  if (r.missionType != kInactive && r.startDay == 0) {
+    console.PrintLine(kNeverExpires);
+  } else {
+    console.PrintLine(PlainNumber(r.missionLength) + " Days");
+  }
 
   DrawFieldLabel(console, "P", "Mission Given To");
   if (r.recipient == 0) {
@@ -87,7 +94,7 @@ void Ask(Console& console, std::string_view question) {
 
 void Say(Console& console, std::string_view line) {
   console.SetColor(kLightGreen);
-  console.PrintLine(line);
+  PrintWrapped(console, line);
 }
 
 // Each command changes the working record and says whether it did.
@@ -134,8 +141,7 @@ bool ChangeSubType(EditorRun& run) {
 
 bool ChangeLength(EditorRun& run) {
   Ask(run.platform.console, "Length of Mission (1 to 31 days) : ");
-  const std::optional<int16_t> days =
-      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 2), 1, 31));
+  const std::optional<int16_t> days = ReadInt16(run.platform, 2, 1, 31);
   if (!days) return false;
   run.working.missionLength = static_cast<uint8_t>(*days);
   return true;
@@ -147,7 +153,9 @@ bool ChangeRecipient(EditorRun& run) {
   Ask(console, "Who was this mission given to? ");
   // Only a player the game has as active, and whom evaluation looks at, can
   // be given a mission.
-  std::optional<int16_t> player = Int16Entry(ReadLine(run.platform, 3), 0, kLastCountedPlayer);
+  const std::optional<std::string> answer = ReadLine(run.platform, 3);
+  if (!answer) return false;
+  std::optional<int16_t> player = Int16Entry(*answer, 0, kLastCountedPlayer);
   if (player && *player != 0 && (*player == 1 || !IsActivePlayer(*run.files.twdata, *player))) {
     player.reset();
   }
@@ -160,8 +168,7 @@ bool ChangeExperience(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many experience points should the user receive for this");
   Ask(console, "mission (and lose if they fail it, 1 to 5000) ? ");
-  const std::optional<int16_t> points =
-      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 4), 1, 5000));
+  const std::optional<int16_t> points = ReadInt16(run.platform, 4, 1, 5000);
   if (!points) return false;
   run.working.experienceReward = *points;
   return true;
@@ -171,8 +178,7 @@ bool ChangeCredits(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many credits should the user receive for successfully");
   Ask(console, "completing this mission (0 to 2000000) ? ");
-  const std::optional<int32_t> credits =
-      BeepIfRefused(run.platform.tone, Int32Entry(ReadLine(run.platform, 7), 0, 2000000));
+  const std::optional<int32_t> credits = ReadInt32(run.platform, 7, 0, 2000000);
   if (!credits) return false;
   run.working.creditReward = *credits;
   return true;
@@ -182,8 +188,7 @@ bool ChangeAlignment(EditorRun& run) {
   Console& console = run.platform.console;
   Say(console, "How many alignment points should the user receive for successfully");
   Ask(console, "completing this mission (0 to 5000) ? ");
-  const std::optional<int16_t> points =
-      BeepIfRefused(run.platform.tone, Int16Entry(ReadLine(run.platform, 4), 0, 5000));
+  const std::optional<int16_t> points = ReadInt16(run.platform, 4, 0, 5000);
   if (!points) return false;
   run.working.alignmentReward = *points;
   return true;
@@ -197,20 +202,19 @@ bool ChangeTarget(EditorRun& run) {
   if (kind.target == TargetForm::kPilot) {
     Ask(console, kind.targetQuestion);
     // A blank name would match any kill the game announces.
-    const std::string name = ReadLine(run.platform, kTargetSize);
-    if (name.find_first_not_of(' ') == std::string::npos) {
+    const std::optional<std::string> name = ReadLine(run.platform, kTargetSize);
+    if (!name) return false;
+    if (name->find_first_not_of(' ') == std::string::npos) {
       RefusalBeep(run.platform.tone);
       return false;
     }
-    r.target = NameTarget(name);
+    r.target = NameTarget(*name);
     return true;
   }
   Say(console, "(Note--if the sector holds no fighters, you will be asked to place some)");
   Ask(console, kind.targetQuestion);
-  const std::optional<int16_t> sector = BeepIfRefused(
-      run.platform.tone,
-      Int16Entry(ReadLine(run.platform, 3), static_cast<int16_t>(kind.firstSector),
-                 kLastEditorSector));
+  const std::optional<int16_t> sector =
+      ReadInt16(run.platform, 3, static_cast<int16_t>(kind.firstSector), kLastEditorSector);
   if (!sector) return false;
   r.target = SectorTarget(static_cast<uint8_t>(*sector));
   return true;
@@ -249,9 +253,10 @@ bool SaveWithFighters(EditorRun& run, int slot, const RecordBytes& shown, int se
   std::optional<int16_t> fighters;
   while (!fighters) {
     Ask(console, "Fighters to place there (0 = none, <CR> = " + PlainNumber(offered) + ") ? ");
-    const std::string answer = ReadLine(run.platform, 5);
-    fighters = answer.empty() ? std::optional<int16_t>(offered)
-                              : BeepIfRefused(run.platform.tone, Int16Entry(answer, 0, INT16_MAX));
+    const std::optional<std::string> answer = ReadLine(run.platform, 5);
+    if (!answer) return false;  // Esc: the slot stays as it was
+    fighters = answer->empty() ? std::optional<int16_t>(offered)
+                               : BeepIfRefused(run.platform.tone, Int16Entry(*answer, 0, INT16_MAX));
   }
   const RecordBytes wanted = EncodeMissionRecord(run.working);
   if (*fighters == 0) {
@@ -349,10 +354,11 @@ void EditMissions(EditorRun& run) {
   Console& console = run.platform.console;
   console.SetColor(kLightGreen);
   console.Print("Edit which mission? (<CR> to start at #1) ");
-  const std::string answer = ReadLine(run.platform, 2);
+  const std::optional<std::string> answer = ReadLine(run.platform, 2);
+  if (!answer) return;
   int slot = 1;
-  if (!answer.empty()) {
-    const std::optional<int16_t> number = Int16Entry(answer, 1, kSlotCount);
+  if (!answer->empty()) {
+    const std::optional<int16_t> number = Int16Entry(*answer, 1, kSlotCount);
     if (!number) return;
     slot = *number;
   }

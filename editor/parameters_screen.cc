@@ -6,16 +6,18 @@
 namespace corvane {
 namespace {
 
-void SayLines(Console& console, std::initializer_list<std::string_view> lines) {
+// A help text, broken between words to fit the screen.
+void SayHelp(Console& console, std::string_view text) {
   console.SetColor(kLightGreen);
-  for (std::string_view line : lines) console.PrintLine(line);
+  PrintWrapped(console, text);
 }
 
-// The colon in front of the sysop's answer, and the answer.
-std::string ReadAnswer(EditorRun& run, int max_length) {
+// The colon in front of the sysop's answer, and the answer as a number of
+// the range lo to hi: nothing after Esc, or after a number out of range.
+std::optional<int16_t> ReadAnswer(EditorRun& run, int max_length, int16_t lo, int16_t hi) {
   run.platform.console.SetColor(kBlue);
   run.platform.console.Print(":");
-  return ReadLine(run.platform, max_length);
+  return ReadInt16(run.platform, max_length, lo, hi);
 }
 
 }  // namespace
@@ -36,26 +38,24 @@ void EditParameters(EditorRun& run) {
     case 'B': {
       console.SetColor(kYellow);
       console.PrintLine("Base Generation Chance");
-      SayLines(console,
-               {"This is the value upon which the random generation of fighters, credits, and",
-                "other things which determine the difficulty of the missions are based on.",
-                "Enter a value from 1 to 20000."});
-      const std::optional<int16_t> value =
-          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 5), 1, 20000));
+      SayHelp(console,
+              "This is the value upon which the random generation of fighters, credits, and "
+              "other things which determine the difficulty of the missions are based on.\n"
+              "Enter a value from 1 to 20000.");
+      const std::optional<int16_t> value = ReadAnswer(run, 5, 1, 20000);
       if (value) p.baseGenerationValue = *value;
       break;
     }
     case 'P': {
       console.SetColor(kYellow);
       console.PrintLine("Mission Creation Percentage");
-      SayLines(console,
-               {"Every time MISSIONS.EXE runs, there is a definable percentage chance that it",
-                "will create one mission, generated randomly. Enter this percentage chance",
-                "here. Note that since MISSIONS is run every time TW2002 is, you should set",
-                "this to something less than 20% for an average game, above 30% for a very active",
-                "game, and possibly higher for a game with more than 50 players."});
-      const std::optional<int16_t> value =
-          BeepIfRefused(run.platform.tone, Int16Entry(ReadAnswer(run, 3), 1, 100));
+      SayHelp(console,
+              "Every time MISSIONS.EXE runs, there is a definable percentage chance that it "
+              "will create one mission, generated randomly. Enter this percentage chance "
+              "here. Note that since MISSIONS is run every time TW2002 is, you should set "
+              "this to something less than 20% for an average game, above 30% for a very active "
+              "game, and possibly higher for a game with more than 50 players.");
+      const std::optional<int16_t> value = ReadAnswer(run, 3, 1, 100);
       if (value) p.creationPercentage = static_cast<uint8_t>(*value);
       break;
     }

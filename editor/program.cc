@@ -1,5 +1,5 @@
 // The program `Pellork`: reads the command line, then wires the real
-// console, keyboard, bell and the current directory to the editor run.
+// console, keyboard, bell and the game directory to the editor run.
 #include "editor/program.h"
 
 #include "common/startup.h"
@@ -20,8 +20,9 @@ int EditorProgram(int argc, char** argv, EditorProgramPlatform& platform) {
     TerminalConsole& console = frame.OpenConsole(terminal);
     Tone& tone = platform.tone;
     IgnoreFileSizeLimitSignal();
-    std::unique_ptr<FileSystem> files = platform.openDirectory(".");
-    CheckGameDirectory(*files, FullDirectoryName("."));
+    const std::string directory = GameDirectories(command_line.common).front();
+    std::unique_ptr<FileSystem> files = platform.openDirectory(directory);
+    CheckGameDirectory(*files, FullDirectoryName(directory));
     // Gives the terminal its modes back when it goes, an error's way out
     // included, before the frame finishes the console.
     std::unique_ptr<TerminalKeyboard> keyboard =

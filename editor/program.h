@@ -16,9 +16,10 @@ struct EditorProgramPlatform {
   DirectoryOpener openDirectory = NewDirectoryFileSystem;
 };
 
-// Reads the command line, opens the real console and keyboard and the
-// current directory, and runs the editor there until the sysop quits;
-// reports notes and an error on standard error, and returns the exit status.
+// Reads the command line, opens the real console and keyboard and the game
+// directory (-C DIR, or the current one), and runs the editor there until
+// the sysop quits; reports notes and an error on standard error, and returns
+// the exit status.
 int EditorProgram(int argc, char** argv, EditorProgramPlatform& platform);
 
 }  // namespace corvane

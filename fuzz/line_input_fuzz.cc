@@ -1,7 +1,7 @@
 // The editor's line input and numeric entry over any keys: each line is what
-// its keys make of it (Enter ends it, Backspace takes a character back, keys
-// beyond the length are refused), the cursor stays on the screen, and a
-// number taken by a field lies in the field's range.
+// its keys make of it (Enter ends it, Esc cancels it, Backspace takes a
+// character back, keys beyond the length are refused), the cursor stays on
+// the screen, and a number taken by a field lies in the field's range.
 #include <cstdlib>
 #include <string>
 
@@ -45,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The line the keys make, one at a time.
     std::string expected;
     bool ended = true;
+    bool cancelled = false;
     for (; next < c.keys.size(); ++next) {
       const uint8_t key = c.keys[next];
-      if (key == kKeyEnter) {
+      if (key == kKeyEnter || key == kKeyEscape) {
         ++next;
         ended = false;
+        cancelled = key == kKeyEscape;
         break;
       }
       if (key == kKeyBackspace) {
@@ -58,16 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected += static_cast<char>(key);
       }
     }
-    std::string line;
+    std::optional<std::string> read;
     try {
-      line = ReadLine(platform, c.maxLength);
+      read = ReadLine(platform, c.maxLength);
     } catch (const InputEnded&) {
       Check(ended);
       return 0;
     }
-    Check(!ended && line == expected);
+    Check(!ended && read.has_value() == !cancelled);
     Check(screen.row() >= 1 && screen.row() <= screen.rows());
     Check(screen.column() >= 1 && screen.column() <= screen.columns());
+    if (!read) continue;
+    const std::string& line = *read;
+    Check(line == expected);
 
     const int64_t number = NumberOfText(line);
     long long whole;

@@ -20,12 +20,16 @@ GeneratorCommandLine ReadGeneratorCommandLine(int argc, const char* const argv[]
   GeneratorCommandLine line;
   const ProgramUsage usage = {
       "missions", "[FORCE]",
-      "Evaluates the missions of the game in the current directory and, by chance\n"
-      "or when told FORCE (in any letter case), creates one new mission.",
-      "send code page 437 bytes, not UTF-8, as a BBS door client expects"};
+      "Evaluates the missions of the game in the current directory (or in each DIR) "
+      "and, by chance or when told FORCE (in any letter case), creates one new mission.",
+      "send code page 437 bytes, not UTF-8, as a BBS door client expects", true};
   line.verdict = ReadCommandLine(
       usage, argc, argv, line.common,
       [&line](CLI::App& app) {
+        app.add_option("--log", line.logFile,
+                       "append the log to FILE (made when missing), not to standard output; "
+                       "notes and errors also go to standard error")
+            ->type_name("FILE");
         app.add_flag("--dry-run", line.options.dryRun,
                      "do the whole run in memory, change nothing, print its log");
         app.add_flag("--verbose", line.options.verbose,

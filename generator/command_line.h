@@ -1,8 +1,9 @@
-// The command line of `missions`: the word FORCE, and the options every
-// program takes.
+// The command line of `missions`: the word FORCE, its options, and the
+// options every program takes.
 #ifndef CORVANE_GENERATOR_COMMAND_LINE_H_
 #define CORVANE_GENERATOR_COMMAND_LINE_H_
 
+#include <string>
 #include <string_view>
 
 #include "common/command_line.h"
@@ -14,6 +15,7 @@ struct GeneratorCommandLine {
   CommandLineVerdict verdict;
   CommonOptions common;
   GeneratorOptions options;
+  std::string logFile;  // --log FILE: the log appended there; empty for standard output
 };
 
 // Reads argv; touches no file.

@@ -17,6 +17,8 @@ GeneratorCommandLine Read(const std::vector<std::string>& words) {
   return ReadGeneratorCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+constexpr char kUsageStart[] = "Usage: missions [-C DIR]... [--log FILE] [--dry-run]";
+
 TEST(GeneratorCommandLine, EachWord) {
   enum Outcome { kRun, kForce, kHelp, kVersion, kRefused };
   const struct {
@@ -48,6 +50,9 @@ TEST(GeneratorCommandLine, EachWord) {
       {{"--help=0"}, kRefused},
       {{"--version", "FROCE"}, kRefused},
       {{"--", "FORCE"}, kRefused},
+      {{"-C", "TW1", "FORCE"}, kForce},
+      {{"-C"}, kRefused},
+      {{"-C", ""}, kRefused},
   };
   for (const auto& c : cases) {
     std::string name;
@@ -58,10 +63,10 @@ TEST(GeneratorCommandLine, EachWord) {
     EXPECT_EQ(v.run, c.outcome == kRun || c.outcome == kForce);
     EXPECT_EQ(line.options.force, c.outcome == kForce);
     EXPECT_EQ(v.exitStatus, c.outcome == kRefused ? 2 : 0);
-    EXPECT_EQ(v.out.rfind("Usage: missions [FORCE]\n", 0) == 0, c.outcome == kHelp) << v.out;
+    EXPECT_EQ(v.out.rfind(kUsageStart, 0) == 0, c.outcome == kHelp) << v.out;
     EXPECT_EQ(v.out == std::string("missions ") + kVersionWords + "\n", c.outcome == kVersion) << v.out;
     EXPECT_EQ(v.err.rfind("missions: ", 0) == 0 &&
-                  v.err.find("\nUsage: missions [FORCE]\n") != std::string::npos,
+                  v.err.find(std::string("\n") + kUsageStart) != std::string::npos,
               c.outcome == kRefused)
         << v.err;
   }
@@ -80,6 +85,19 @@ TEST(GeneratorCommandLine, TheOptionsOfARun) {
   EXPECT_FALSE(plain.options.dryRun || plain.options.verbose || plain.options.quiet ||
                plain.common.cp437);
   EXPECT_EQ(Read({"--dryrun"}).verdict.exitStatus, 2);
+}
+
+// -C once per game, each taking one directory: a word after it is FORCE.
+TEST(GeneratorCommandLine, GameDirectoriesAndTheLog) {
+  // Of two --log, the last counts.
+  const GeneratorCommandLine line = Read({"-C", "/bbs/TW1", "--log", "old.log", "--directory",
+                                          "TW 2", "-CTW3", "--log", "missions.log", "FORCE"});
+  EXPECT_TRUE(line.verdict.run) << line.verdict.err;
+  EXPECT_EQ(line.common.directories, (std::vector<std::string>{"/bbs/TW1", "TW 2", "TW3"}));
+  EXPECT_EQ(GameDirectories(line.common), line.common.directories);
+  EXPECT_EQ(line.logFile, "missions.log");
+  EXPECT_TRUE(line.options.force);
+  EXPECT_EQ(GameDirectories(Read({}).common), std::vector<std::string>{"."});
 }
 
 TEST(GeneratorCommandLine, TheUsageNamesEveryOption) {

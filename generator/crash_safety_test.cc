@@ -396,9 +396,10 @@ TEST_F(CrashSafetyTest, AnotherRunHoldingTheLockMakesTheRunWaitThenFail) {
   ASSERT_NE(held, nullptr);
   testing::FaultyFileSystem plain(*files);
   const std::string ended = Run(plain);
-  EXPECT_EQ(ended,
-            "Missions.Lck: another run still held the mission file after 60 seconds; nothing "
-            "was changed");
+  // Where the system tells who holds it (Linux), the holder: this process.
+  const std::string holder = files->LockHolder(kLockFileName);
+  EXPECT_EQ(ended, "Missions.Lck: another run still held the mission file after 60 seconds" +
+                       (holder.empty() ? "" : ", held by " + holder) + "; nothing was changed");
   EXPECT_NEAR(clock.slept(), 60, 0.01);
   EXPECT_EQ(screen.RowText(1), "Another run is using MISSIONS.DAT; waiting for it to finish...");
   EXPECT_EQ(screen.RowText(2), "");  // said once

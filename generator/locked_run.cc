@@ -51,7 +51,7 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
                       [&platform](const JournalEvent& event) {
                         platform.events.Add(FromJournalEvent(event));
                       });
-  if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage());
+  if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage(platform.files));
   for (int attempt = 1;; ++attempt) {
     // A run made again sees what the game created or deleted meanwhile.
     if (attempt > 1) platform.files.Relist();

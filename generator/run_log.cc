@@ -190,6 +190,14 @@ std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_
          (dry_run ? "; nothing written" : "") + "; exit status " + std::to_string(exit_status);
 }
 
+std::string GamesLine(const LocalTime& now, size_t games, const std::vector<std::string>& failed,
+                      int exit_status) {
+  std::string line = "run: all games ended " + DateTimeText(now) + "; " + std::to_string(games) +
+                     " games, " + std::to_string(failed.size()) + " failed";
+  for (size_t i = 0; i < failed.size(); ++i) line += (i == 0 ? " (" : ", ") + failed[i];
+  return line + (failed.empty() ? "" : ")") + "; exit status " + std::to_string(exit_status);
+}
+
 void LogCreated(GeneratorRun& run, int slot, const MissionRecord& mission) {
   Record(run, Facts(run, slot, HistoryEvent::kCreated, mission));
 }

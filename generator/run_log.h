@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/mission_file.h"
 #include "generator/generator.h"
@@ -51,6 +52,12 @@ class OutcomeCount : public RunEventSink {
 // status.
 std::string EndLine(const LocalTime& now, const RunOutcomes& outcomes, bool dry_run,
                     int exit_status);
+
+// The line after the runs of several games: when the last ended, how many
+// games there were, the directories of those that ended with an error, and
+// the worst exit status of them all.
+std::string GamesLine(const LocalTime& now, size_t games, const std::vector<std::string>& failed,
+                      int exit_status);
 
 // Each of the following records an event of a mission in run.history and
 // logs it.

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/standard_output.h"
 #include "platform/virtual_screen.h"
 
 namespace corvane {
 namespace {
 
+constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 
 // The ANSI colour of a colour of the standard text palette.
@@ -37,11 +39,11 @@ std::string ColorSequence(int color, bool classic) {
 
 class AnsiConsole : public TerminalConsole {
  public:
-  AnsiConsole(bool tty, int rows, std::function<void(std::string_view)> write,
+  AnsiConsole(bool tty, int rows, int columns, std::function<void(std::string_view)> write,
               const TerminalOptions& options, std::function<void(std::string_view)> write_error)
       : tty_(tty),
         options_(options),
-        screen_(rows, kScreenColumns),
+        screen_(rows, columns),
         logged_(static_cast<size_t>(rows)),
         write_(std::move(write)),
         write_error_(std::move(write_error)) {
@@ -89,6 +91,7 @@ class AnsiConsole : public TerminalConsole {
 
   int row() const override { return screen_.row(); }
   int column() const override { return screen_.column(); }
+  int columns() const override { return screen_.columns(); }
 
   void Print(std::string_view text) override {
     for (char c : text) {
@@ -200,13 +203,69 @@ class AnsiConsole : public TerminalConsole {
   bool finished_ = false;
 };
 
+// A log of the run's own beside the terminal: everything goes to both, and
+// the log's screen, of the full 25 rows, is the one the run asks about.
+class TeeConsole : public TerminalConsole {
+ public:
+  TeeConsole(std::unique_ptr<TerminalConsole> log, std::unique_ptr<TerminalConsole> screen)
+      : log_(std::move(log)), screen_(std::move(screen)) {}
+
+  void Clear() override {
+    log_->Clear();
+    screen_->Clear();
+  }
+  void SetColor(int color) override {
+    log_->SetColor(color);
+    screen_->SetColor(color);
+  }
+  void MoveTo(int row, int column) override {
+    log_->MoveTo(row, column);
+    screen_->MoveTo(row, column);
+  }
+  int row() const override { return log_->row(); }
+  int column() const override { return log_->column(); }
+  // What is written to fit goes on the narrower of the two.
+  int columns() const override { return std::min(log_->columns(), screen_->columns()); }
+  void Print(std::string_view text) override {
+    log_->Print(text);
+    screen_->Print(text);
+  }
+  void PrintLine(std::string_view text) override {
+    log_->PrintLine(text);
+    screen_->PrintLine(text);
+  }
+  void Event(std::string_view line) override {
+    log_->Event(line);
+    screen_->Event(line);
+  }
+  void Finish() override {
+    screen_->Finish();
+    log_->Finish();
+  }
+
+ private:
+  std::unique_ptr<TerminalConsole> log_;
+  std::unique_ptr<TerminalConsole> screen_;
+};
+
 }  // namespace
+
+std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options,
+                                                    std::function<void(std::string_view)> log) {
+  std::unique_ptr<TerminalConsole> file =
+      NewAnsiConsole(false, kScreenRows, std::move(log), options);
+  if (options.quiet || !StandardOutputIsTerminal()) return file;
+  return std::make_unique<TeeConsole>(std::move(file), NewTerminalConsole(options));
+}
 
 std::unique_ptr<TerminalConsole> NewAnsiConsole(
     bool terminal, int rows, std::function<void(std::string_view)> write,
-    const TerminalOptions& options, std::function<void(std::string_view)> write_error) {
-  return std::make_unique<AnsiConsole>(terminal && !options.quiet, rows, std::move(write), options,
-                                       std::move(write_error));
+    const TerminalOptions& options, std::function<void(std::string_view)> write_error,
+    int columns) {
+  const bool tty = terminal && !options.quiet;
+  // A log's lines are the full 80 columns.
+  return std::make_unique<AnsiConsole>(tty, rows, tty ? columns : kScreenColumns, std::move(write),
+                                       options, std::move(write_error));
 }
 
 std::string AnsiColorSequence(int color, bool classic) { return ColorSequence(color, classic); }

@@ -12,9 +12,10 @@
 
 namespace corvane {
 
-// A console of `rows` rows and 80 columns. With `terminal` true it sends ANSI
-// escape sequences and the text to `write`; otherwise it writes the log of
-// plain lines that terminal.h describes to `write`. The text is UTF-8, or
+// A console of `rows` rows and 80 columns (`columns` on a terminal). With
+// `terminal` true it sends ANSI escape sequences and the text to `write`;
+// otherwise it writes the log of plain lines that terminal.h describes to
+// `write`. The text is UTF-8, or
 // code page 437 with options.cp437. Event lines go to `write` in a log, and
 // to `write_error` on a terminal with options.verbose, at Finish. With
 // options.quiet it is a log whose rows are not written, only event lines.
@@ -26,7 +27,7 @@ namespace corvane {
 std::unique_ptr<TerminalConsole> NewAnsiConsole(
     bool terminal, int rows, std::function<void(std::string_view)> write,
     const TerminalOptions& options = {},
-    std::function<void(std::string_view)> write_error = nullptr);
+    std::function<void(std::string_view)> write_error = nullptr, int columns = 80);
 
 // The escape sequence that sets a colour of the standard text palette (0 to
 // 15, 16 + n for n blinking), from the default attributes. `classic` gives

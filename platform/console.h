@@ -1,7 +1,8 @@
-// The console seam: a 16-colour text screen of 25 rows and 80 columns that
-// both programs draw on. Texts are code page 437 bytes; every byte is shown as
-// its glyph (0xC4 as "─", bytes below 0x20 as their symbols), none acts as a
-// control code. Rows and columns count from 1.
+// The console seam: a 16-colour text screen of 25 rows and 80 columns (or
+// fewer, on a smaller terminal) that the programs draw on. Texts are code
+// page 437 bytes; every byte is shown as its glyph (0xC4 as "─", bytes below
+// 0x20 as their symbols), none acts as a control code. Rows and columns
+// count from 1.
 #ifndef CORVANE_PLATFORM_CONSOLE_H_
 #define CORVANE_PLATFORM_CONSOLE_H_
 
@@ -23,6 +24,8 @@ class Console {
   virtual void MoveTo(int row, int column) = 0;
   virtual int row() const = 0;
   virtual int column() const = 0;
+  // The screen's width: 80, or the terminal's when it is narrower.
+  virtual int columns() const = 0;
 
   // Prints text at the cursor and leaves the cursor behind it. A character in
   // the last column moves the cursor to the start of the next line; below the

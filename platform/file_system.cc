@@ -93,6 +93,8 @@ void DirectoryListing::Removed(std::string_view name) {
   if (it->second.empty()) names_.erase(it);
 }
 
+std::string FileSystem::LockHolder(std::string_view) { return ""; }
+
 std::string FullDirectoryName(const std::string& directory) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::canonical(

@@ -177,6 +177,10 @@ class FileSystem {
   // is not a regular file.
   virtual std::unique_ptr<FileLock> TryLock(std::string_view name) = 0;
 
+  // Who holds the lock on the matching file, as far as the system tells:
+  // "process 1234 (missions)", or "" where it cannot tell (the default).
+  virtual std::string LockHolder(std::string_view name);
+
   // Opens a file the programs write for themselves (the journal) for reading
   // and writing, but only one they could have made: Error (kUnsafe) when the
   // matching entry is a symbolic link, is not a regular file, or belongs to

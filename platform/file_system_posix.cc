@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "platform/file_system.h"
+#include "platform/lock_holder.h"
 
 namespace corvane {
 namespace {
@@ -353,6 +354,11 @@ class DirectoryFileSystem : public FileSystem {
     }
     throw Error(ErrorKind::kIo, Path(std::string(name)) +
                                     ": cannot lock: the file keeps being deleted or replaced");
+  }
+
+  std::string LockHolder(std::string_view name) override {
+    const std::string found = Find(name);
+    return found.empty() ? "" : FlockHolder(Path(found));
   }
 
   std::unique_ptr<File> OpenOwn(std::string_view name) override {

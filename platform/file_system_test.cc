@@ -339,6 +339,28 @@ TEST(FileSystem, ALockIsHeldUntilReleased) {
   EXPECT_NE(fs->TryLock("MISSIONS.LCK"), nullptr);
 }
 
+// Where the system tells who holds a lock (Linux's /proc/locks), the lock's
+// holder is named: here this process; nobody once it lets go.
+TEST(FileSystem, TheHolderOfALock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not tell who holds a lock";
+#else
+  if (!std::filesystem::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks";
+  testing::TempDir dir;
+  dir.Write("Other.Lck", Bytes{});
+  auto fs = NewDirectoryFileSystem(dir.path());
+  auto lock = fs->TryLock("Missions.Lck");
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(fs->LockHolder("MISSIONS.LCK").rfind("process " + std::to_string(getpid()) + " (", 0),
+            0u)
+      << fs->LockHolder("MISSIONS.LCK");
+  EXPECT_EQ(fs->LockHolder("Other.Lck"), "");
+  EXPECT_EQ(fs->LockHolder("None.Lck"), "");
+  lock.reset();
+  EXPECT_EQ(fs->LockHolder("Missions.Lck"), "");
+#endif
+}
+
 // A lock on a file that was deleted, or replaced by another, protects
 // nothing: the lock says so. (Windows keeps a held lock file from being
 // deleted at all.)

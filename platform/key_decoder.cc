@@ -44,7 +44,7 @@ void KeyDecoder::Feed(uint8_t byte) {
       } else if (byte == 'O') {
         state_ = State::kSs3;
       } else if (byte == kEsc) {
-        Refuse();  // the first ESC stood alone
+        Emit({DecodedKey::kCharacter, kKeyEscape});  // the first ESC stood alone
         state_ = State::kEscape;
       } else {
         swallow_next_key_ = true;  // Alt and a key
@@ -124,9 +124,10 @@ void KeyDecoder::Ground(uint8_t byte) {
 void KeyDecoder::Timeout() {
   const State state = state_;
   state_ = State::kGround;
-  // A lone ESC and a character cut short are refused; an unfinished escape
-  // sequence is swallowed like a whole one.
-  if (state == State::kEscape || state == State::kUtf8) Refuse();
+  // A lone ESC is the Esc key, a character cut short is refused; an
+  // unfinished escape sequence is swallowed like a whole one.
+  if (state == State::kEscape) Emit({DecodedKey::kCharacter, kKeyEscape});
+  if (state == State::kUtf8) Refuse();
 }
 
 }  // namespace corvane

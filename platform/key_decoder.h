@@ -1,5 +1,5 @@
 // Turns the bytes that a terminal sends for typed keys into the editor's keys:
-// Enter, Backspace and code page 437 characters. Cursor and function keys
+// Enter, Backspace, Esc and code page 437 characters. Cursor and function keys
 // (escape sequences) are swallowed whole; typed characters that have no code
 // page 437 byte, and control characters, come out as refused keys, which the
 // keyboard answers with the refusal beep.
@@ -15,7 +15,7 @@ namespace corvane {
 struct DecodedKey {
   enum Kind { kCharacter, kRefused };
   Kind kind = kCharacter;
-  uint8_t character = 0;  // kCharacter: Enter 13, Backspace 8, or a code page 437 byte
+  uint8_t character = 0;  // kCharacter: Enter 13, Backspace 8, Esc 27, or a code page 437 byte
 
   bool operator==(const DecodedKey&) const = default;
 };
@@ -30,7 +30,7 @@ struct DecodedKey {
 // - ESC starts a sequence: ESC [ ... (CSI, with parameters, up to its final
 //   byte; the Linux console's ESC [ [ x too), ESC O ... (SS3) and ESC with one
 //   more key (Alt and a key) are swallowed whole. An ESC with nothing after it
-//   within the keyboard's wait is refused; so is the first of two ESCs.
+//   within the keyboard's wait is the Esc key; so is the first of two ESCs.
 //
 // A decoder for a code page 437 terminal takes every byte from 0x80 up as
 // the code page 437 character it is, with no UTF-8 decoding.

@@ -53,8 +53,8 @@ TEST(KeyDecoder, KeysFromTerminalBytes) {
       {"CSI ended by a [ after parameters", "\x1b[1[x", "x"},
       {"Alt and a letter", "\x1bxq", "q"},
       {"Alt and Enter", "\x1b\rq", "q"},
-      {"lone ESC after the wait", "\x1bTq", "!q"},
-      {"ESC ESC and a sequence", "\x1b\x1b[Aq", "!q"},
+      {"lone ESC after the wait is Esc", "\x1bTq", "\x1bq"},
+      {"ESC ESC and a sequence", "\x1b\x1b[Aq", "\x1bq"},
       {"unfinished CSI after the wait", "\x1b[1Tq", "q"},
       {"CSI cut by a control key", "\x1b[1\rq", "\rq"},
       {"two-byte UTF-8 \xc3\xa9", "\xc3\xa9", "\x82"},
@@ -89,7 +89,7 @@ TEST(KeyDecoder, KeysFromACodePage437Terminal) {
       {"control keys are refused", "\t\x01", "!!"},
       {"sequences are swallowed", "\x1b[Aq\x1bOAq", "qq"},
       {"Alt and a high byte", "\x1b\xc4q", "q"},
-      {"lone ESC after the wait", "\x1bT\x80", "!\x80"},
+      {"lone ESC after the wait is Esc", "\x1bT\x80", "\x1b\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,12 +10,13 @@ namespace corvane {
 // Key codes as the editor reads them: characters are code page 437 bytes.
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyEscape = 27;
 
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Waits for one key and returns its character (Enter as 13, Backspace as 8),
-  // or nothing once the input has ended.
+  // Waits for one key and returns its character (Enter as 13, Backspace as 8,
+  // Esc as 27), or nothing once the input has ended.
   virtual std::optional<uint8_t> ReadKey() = 0;
 };
 

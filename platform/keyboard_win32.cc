@@ -2,8 +2,8 @@
 // events with echo and line input turned off: Enter and Backspace come as
 // typed, cursor and function keys (keys without a character) and Alt with a
 // key are swallowed, characters without a code page 437 byte and control
-// characters are refused. Keys from a file or a pipe are decoded as on a
-// POSIX system. The tone is the system's beep.
+// characters are refused; Esc is a key of its own. Keys from a file or a pipe
+// are decoded as on a POSIX system. The tone is the system's beep.
 #include <windows.h>
 
 #include <cstdint>
@@ -81,6 +81,7 @@ class Win32Keyboard : public TerminalKeyboard {
   static DecodedKey Decode(WORD virtual_key, wchar_t c) {
     if (virtual_key == VK_RETURN || c == L'\r') return {DecodedKey::kCharacter, 13};
     if (virtual_key == VK_BACK || c == L'\b') return {DecodedKey::kCharacter, 8};
+    if (virtual_key == VK_ESCAPE || c == 0x1B) return {DecodedKey::kCharacter, 27};
     if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) return {DecodedKey::kRefused, 0};
     if (const std::optional<uint8_t> byte = Cp437FromCodePoint(c)) {
       return {DecodedKey::kCharacter, *byte};

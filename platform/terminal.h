@@ -14,7 +14,9 @@
 #ifndef CORVANE_PLATFORM_TERMINAL_H_
 #define CORVANE_PLATFORM_TERMINAL_H_
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/event_sink.h"
@@ -34,6 +36,9 @@ struct TerminalOptions {
   bool quiet = false;
   // In a log, a row left blank is written as an empty line.
   bool blankRowsInLog = true;
+  // A terminal gets the plain lines of a log, as a file does, not a screen:
+  // for runs one after another, whose screens would clear one another.
+  bool plain = false;
 };
 
 class TerminalConsole : public Console, public EventSink {
@@ -45,6 +50,13 @@ class TerminalConsole : public Console, public EventSink {
 };
 
 std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options = {});
+
+// The console of a run that keeps its log in a file of its own: `log` gets,
+// a line at a time, what standard output gets when it is not a terminal.
+// Standard output gets nothing, unless it is a terminal and the run is not
+// quiet: then it gets what NewTerminalConsole(options) sends there.
+std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options,
+                                                    std::function<void(std::string_view)> log);
 
 // True when the character set of the user's locale (LC_ALL, LC_CTYPE, LANG)
 // is not UTF-8: such a terminal, or a BBS door without a locale, gets code

@@ -18,14 +18,20 @@ namespace corvane {
 namespace {
 
 constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+// Narrower than this, the screens would not make sense at all.
+constexpr int kFewestColumns = 40;
 
-// The rows of the screen: 25, or fewer on a smaller terminal.
-int TerminalRows() {
-  struct winsize ws;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
-    return std::min<int>(ws.ws_row, kScreenRows);
-  }
-  return kScreenRows;
+// The rows and columns of the screen: 25 and 80, or fewer on a smaller
+// terminal.
+struct winsize TerminalSize() {
+  struct winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) ws = {};
+  ws.ws_row = static_cast<unsigned short>(ws.ws_row > 0 ? std::min<int>(ws.ws_row, kScreenRows)
+                                                          : kScreenRows);
+  ws.ws_col = static_cast<unsigned short>(
+      ws.ws_col > 0 ? std::clamp<int>(ws.ws_col, kFewestColumns, kScreenColumns) : kScreenColumns);
+  return ws;
 }
 
 void WriteOut(std::string_view bytes) {
@@ -43,8 +49,9 @@ void WriteError(std::string_view bytes) {
 std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& options) {
   // A closed log is no reason to stop a run halfway through its files.
   signal(SIGPIPE, SIG_IGN);
-  const bool tty = isatty(STDOUT_FILENO) == 1;
-  return NewAnsiConsole(tty, tty ? TerminalRows() : kScreenRows, WriteOut, options, WriteError);
+  const bool tty = isatty(STDOUT_FILENO) == 1 && !options.plain;
+  const struct winsize size = tty ? TerminalSize() : winsize{kScreenRows, kScreenColumns, 0, 0};
+  return NewAnsiConsole(tty, size.ws_row, WriteOut, options, WriteError, size.ws_col);
 }
 
 namespace {

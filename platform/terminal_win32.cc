@@ -30,6 +30,13 @@ int WindowRows(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   return rows > 0 ? std::min(rows, kScreenRows) : kScreenRows;
 }
 
+// The console window's columns, up to 80 (and no fewer than 40, below which
+// the screens would not make sense at all).
+int WindowColumns(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? std::clamp(columns, 40, kScreenColumns) : kScreenColumns;
+}
+
 void WriteToLog(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
@@ -63,6 +70,7 @@ class RestoringConsole : public TerminalConsole {
   void SetColor(int color) override { drawing_->SetColor(color); }
   void MoveTo(int row, int column) override { drawing_->MoveTo(row, column); }
   int row() const override { return drawing_->row(); }
+  int columns() const override { return drawing_->columns(); }
   int column() const override { return drawing_->column(); }
   void Print(std::string_view text) override { drawing_->Print(text); }
   void PrintLine(std::string_view text) override { drawing_->PrintLine(text); }
@@ -86,18 +94,19 @@ class ClassicConsole : public TerminalConsole {
         out_(out),
         top_(info.srWindow.Top),
         left_(info.srWindow.Left),
-        screen_(WindowRows(info), kScreenColumns),
-        drawn_(static_cast<size_t>(screen_.rows() * kScreenColumns)) {}
+        screen_(WindowRows(info), WindowColumns(info)),
+        drawn_(static_cast<size_t>(screen_.rows() * screen_.columns())) {}
   ~ClassicConsole() override { Finish(); }
 
   void Clear() override {
     screen_.Clear();
-    const DWORD cells = static_cast<DWORD>(screen_.rows() * kScreenColumns);
+    const int width = screen_.columns();
+    const DWORD cells = static_cast<DWORD>(screen_.rows() * width);
     for (int row = 0; row < screen_.rows(); ++row) {
       DWORD done;
       const COORD start = {left_, static_cast<SHORT>(top_ + row)};
-      FillConsoleOutputCharacterW(out_, L' ', kScreenColumns, start, &done);
-      FillConsoleOutputAttribute(out_, kLightGrey, kScreenColumns, start, &done);
+      FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(width), start, &done);
+      FillConsoleOutputAttribute(out_, kLightGrey, static_cast<DWORD>(width), start, &done);
     }
     std::fill(drawn_.begin(), drawn_.begin() + cells, VirtualScreen::Cell{});
     Draw();
@@ -112,6 +121,7 @@ class ClassicConsole : public TerminalConsole {
 
   int row() const override { return screen_.row(); }
   int column() const override { return screen_.column(); }
+  int columns() const override { return screen_.columns(); }
 
   void Print(std::string_view text) override {
     screen_.Print(text);
@@ -146,12 +156,13 @@ class ClassicConsole : public TerminalConsole {
 
  private:
   void Draw() {
-    std::vector<CHAR_INFO> line(kScreenColumns);
+    const int width = screen_.columns();
+    std::vector<CHAR_INFO> line(static_cast<size_t>(width));
     for (int row = 1; row <= screen_.rows(); ++row) {
       bool changed = false;
-      for (int column = 1; column <= kScreenColumns; ++column) {
+      for (int column = 1; column <= width; ++column) {
         const VirtualScreen::Cell& cell = screen_.cell(row, column);
-        VirtualScreen::Cell& drawn = drawn_[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
+        VirtualScreen::Cell& drawn = drawn_[static_cast<size_t>((row - 1) * width + column - 1)];
         if (cell.character != drawn.character || cell.color != drawn.color) changed = true;
         drawn = cell;
         line[static_cast<size_t>(column - 1)].Char.UnicodeChar =
@@ -160,9 +171,9 @@ class ClassicConsole : public TerminalConsole {
       }
       if (!changed) continue;
       SMALL_RECT region = {left_, static_cast<SHORT>(top_ + row - 1),
-                           static_cast<SHORT>(left_ + kScreenColumns - 1),
+                           static_cast<SHORT>(left_ + width - 1),
                            static_cast<SHORT>(top_ + row - 1)};
-      WriteConsoleOutputW(out_, line.data(), {kScreenColumns, 1}, {0, 0}, &region);
+      WriteConsoleOutputW(out_, line.data(), {static_cast<SHORT>(width), 1}, {0, 0}, &region);
     }
     PlaceCursor();
   }
@@ -189,7 +200,7 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (options.quiet || !GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
+  if (options.quiet || options.plain || !GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) {
     return NewAnsiConsole(false, kScreenRows, WriteToLog, options, WriteToError);  // a log
   }
   win32::SaveConsoleOutput(true, options.cp437);
@@ -198,7 +209,8 @@ std::unique_ptr<TerminalConsole> NewTerminalConsole(const TerminalOptions& optio
                               DISABLE_NEWLINE_AUTO_RETURN)) {
     SetConsoleOutputCP(options.cp437 ? 437 : CP_UTF8);
     return std::make_unique<RestoringConsole>(
-        NewAnsiConsole(true, WindowRows(info), WriteToConsole, options, WriteToError));
+        NewAnsiConsole(true, WindowRows(info), WriteToConsole, options, WriteToError,
+                       WindowColumns(info)));
   }
   win32::RestoreConsoleOutput();
   win32::SaveConsoleOutput(false);

@@ -31,7 +31,7 @@ class VirtualScreen : public Console {
   void PrintLine(std::string_view text) override;
 
   int rows() const { return rows_; }
-  int columns() const { return columns_; }
+  int columns() const override { return columns_; }
   int color() const { return color_; }
   const Cell& cell(int row, int column) const;
 

@@ -1,15 +1,19 @@
-// The program `corvane-show`: reads the command line, then the game
-// directory, and writes the report where it was asked for.
+// The program `corvane-show`: reads the command line, then each game
+// directory, and writes each report where it was asked for.
 #include "show/program.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/startup.h"
+#include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/output_files.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "show/command_line.h"
@@ -23,6 +27,26 @@ namespace {
 void WriteOut(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+}
+
+// The bulletin of each game: the file given, or with several games one
+// named for each (GameBulletinName). Error (kInvalid) when two games would
+// share one.
+std::vector<std::string> BulletinNames(const ShowCommandLine& line,
+                                       const std::vector<std::string>& games) {
+  if (games.size() == 1) return {line.bulletin};
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (const std::string& game : games) {
+    const std::string part = LastNamePart(FullDirectoryName(game));
+    names.push_back(GameBulletinName(line.bulletin, part));
+    if (names.back().empty() || !taken.insert(names.back()).second) {
+      throw Error(ErrorKind::kInvalid, "--bulletin: the games' directories must end in names "
+                                       "of their own, one bulletin each; " +
+                                           game + " does not");
+    }
+  }
+  return names;
 }
 
 // The history of the missions, instead of the report.
@@ -40,28 +64,63 @@ void ListHistory(FileSystem& files, const ShowCommandLine& command_line, const T
 
 int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform) {
   const ShowCommandLine command_line = ReadShowCommandLine(argc, argv);
+  if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
+  const std::vector<std::string> games = GameDirectories(command_line.common);
+  const bool several = games.size() > 1;
+  const bool cp437 = command_line.common.cp437 || LocaleWantsCp437();
   // A --player the report finds wrong is a word of the command line: 2.
-  return RunProgram({"corvane-show", 2}, command_line.verdict, [&](ProgramFrame&) {
-    std::unique_ptr<FileSystem> files = platform.openDirectory(command_line.directory);
-    const TextStyle style = {.colors = StandardOutputIsTerminal(),
-                             .cp437 = command_line.common.cp437 || LocaleWantsCp437()};
-    if (command_line.history) {
-      ListHistory(*files, command_line, style);
+  std::vector<std::string> bulletins;
+  if (!command_line.bulletin.empty()) {
+    const int status = RunProgram({"corvane-show", 2}, command_line.verdict, [&](ProgramFrame&) {
+      bulletins = BulletinNames(command_line, games);
       return 0;
-    }
-    const Report report = BuildReport(*files, platform.clock, command_line.report);
-    if (!command_line.bulletin.empty()) {
-      std::ofstream out(command_line.bulletin, std::ios::binary | std::ios::trunc);
-      out << RenderBulletin(report);
-      out.close();
-      if (!out) throw Error(ErrorKind::kIo, command_line.bulletin + ": cannot write the bulletin");
-    } else if (command_line.json) {
-      WriteOut(ReportJson(report));
-    } else {
-      WriteOut(RenderText(report, style, command_line.players));
-    }
-    return 0;
-  });
+    });
+    if (status != 0) return status;
+  }
+  const TextStyle style = {.colors = StandardOutputIsTerminal(), .cp437 = cp437};
+  // Several games' JSON is one array: of the reports, or of each game's
+  // history beside its directory.
+  const bool json_array = command_line.json && several;
+  if (json_array && command_line.history) WriteOut("[\n");
+  std::vector<Report> reports;
+  int worst = 0;
+  for (size_t i = 0; i < games.size(); ++i) {
+    const std::string directory = FullDirectoryName(games[i]);
+    const int status = RunProgram(
+        {"corvane-show", 2, several ? directory : ""}, command_line.verdict, [&](ProgramFrame&) {
+          std::unique_ptr<FileSystem> files = platform.openDirectory(games[i]);
+          CheckGameDirectory(*files, directory);
+          if (several && !command_line.json) {
+            WriteOut((i == 0 ? "Game " : "\nGame ") +
+                     (cp437 ? Utf8ToCp437(directory) : directory) + "\n");
+          }
+          if (command_line.history) {
+            if (json_array) {
+              WriteOut((i == 0 ? "" : ",\n") + ("{\"directory\": " + JsonString(directory)) +
+                       ",\n\"listing\": ");
+            }
+            ListHistory(*files, command_line, style);
+            if (json_array) WriteOut("}");
+            return 0;
+          }
+          Report report = BuildReport(*files, platform.clock, command_line.report);
+          report.directory = directory;
+          if (!bulletins.empty()) {
+            ReplaceWholeFile(bulletins[i], RenderBulletin(report));
+            ReplaceWholeFile(PlainTwinName(bulletins[i]), RenderPlainBulletin(report));
+          } else if (json_array) {
+            reports.push_back(std::move(report));
+          } else if (command_line.json) {
+            WriteOut(ReportJson(report));
+          } else {
+            WriteOut(RenderText(report, style, command_line.players));
+          }
+          return 0;
+        });
+    worst = std::max(worst, status);
+  }
+  if (json_array) WriteOut(command_line.history ? "\n]\n" : ReportsJson(reports));
+  return worst;
 }
 
 }  // namespace corvane

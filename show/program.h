@@ -14,9 +14,10 @@ struct ShowProgramPlatform {
   DirectoryOpener openDirectory = NewDirectoryFileSystem;
 };
 
-// Reads the command line, reads the game directory it names (only reads
-// it), and writes the report to standard output or the bulletin to its
-// file; reports an error on standard error, and returns the exit status.
+// Reads the command line, reads each game directory it names (only reads
+// them; the current directory when it names none), and writes each report
+// to standard output or each bulletin to its file; reports an error on
+// standard error, and returns the worst exit status of the games.
 int ShowProgram(int argc, char** argv, ShowProgramPlatform& platform);
 
 }  // namespace corvane

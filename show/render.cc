@@ -127,7 +127,8 @@ class Writer {
       if (!style_.cp437) {
         out_ += Cp437ToUtf8(std::string_view(&c, 1));
       } else {
-        out_ += static_cast<uint8_t>(c) < 0x20 ? static_cast<char>(kControlStandIn) : c;
+        const bool control = static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
+        out_ += control ? static_cast<char>(kControlStandIn) : c;
       }
     }
     if (style_.colors) out_ += "\x1b[0m";
@@ -322,12 +323,20 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
   return w.Take();
 }
 
-std::string RenderBulletin(const Report& report) {
-  Writer w({.colors = true, .cp437 = true}, "\r\n", true);
+namespace {
+
+// The bulletin, one function per section, each under its heading, a blank
+// line between them: the ANSI file and its plain twin are written from the
+// same lines.
+void BulletinHeading(Writer& w, const std::string& title) {
   const std::string rule(60, '\xCD');  // ═
   w.Color(kLightBlue).Data(rule).End();
-  w.Color(kWhite).Own("  Missions open to every trader").End();
+  w.Color(kWhite).Own("  " + title).End();
   w.Color(kLightBlue).Data(rule).End();
+}
+
+void OpenMissionsSection(Writer& w, const Report& report) {
+  BulletinHeading(w, "Missions open to every trader");
   int open = 0, personal = 0;
   for (const MissionEntry& m : report.missions) {
     if (m.record.recipient != 0) {
@@ -355,10 +364,10 @@ std::string RenderBulletin(const Report& report) {
     w.Color(kLightGrey).Own("  and " + std::to_string(personal) + " personal mission" +
                             (personal == 1 ? "" : "s") + " under way").End();
   }
-  w.End();
-  w.Color(kLightBlue).Data(rule).End();
-  w.Color(kWhite).Own("  Missions lately completed").End();
-  w.Color(kLightBlue).Data(rule).End();
+}
+
+void CompletedSection(Writer& w, const Report& report) {
+  BulletinHeading(w, "Missions lately completed");
   // A mission ended unpaid is no completion.
   if (std::none_of(report.completions.begin(), report.completions.end(),
                    [](const CompletionEntry& c) { return !c.ended; })) {
@@ -380,15 +389,32 @@ std::string RenderBulletin(const Report& report) {
                             std::to_string(c.alignment) + " alignment, " +
                             std::to_string(c.credits) + " credits").End();
   }
-  w.End();
-  w.Color(kLightBlue).Data(rule).End();
-  w.Color(kWhite).Own("  " + HallOfFameTitle(report.hallOfFame, report.now)).End();
-  w.Color(kLightBlue).Data(rule).End();
+}
+
+void HallOfFameSection(Writer& w, const Report& report) {
+  BulletinHeading(w, HallOfFameTitle(report.hallOfFame, report.now));
   Put(w, HallOfFameLines(report.hallOfFame));
+}
+
+std::string Bulletin(const Report& report, bool colors) {
+  Writer w({.colors = colors, .cp437 = true}, "\r\n", true);
+  OpenMissionsSection(w, report);
+  w.End();
+  CompletedSection(w, report);
+  w.End();
+  HallOfFameSection(w, report);
   return w.Take();
 }
 
-std::string ReportJson(const Report& report) {
+}  // namespace
+
+std::string RenderBulletin(const Report& report) { return Bulletin(report, true); }
+
+std::string RenderPlainBulletin(const Report& report) { return Bulletin(report, false); }
+
+namespace {
+
+nlohmann::json ReportObject(const Report& report) {
   using nlohmann::json;
   auto utf8 = [](const std::string& cp437) { return Cp437ToUtf8(cp437); };
   auto game = [&](const std::string& cp437) {
@@ -401,6 +427,7 @@ std::string ReportJson(const Report& report) {
   };
   auto date = [](const std::optional<CalendarDate>& d) { return d ? json(Iso(*d)) : json(nullptr); };
   json out;
+  out["directory"] = report.directory;
   out["today"] = Iso({report.now.year, report.now.month, report.now.day});
   out["day"] = report.today;
   out["notes"] = report.notes;
@@ -469,7 +496,27 @@ std::string ReportJson(const Report& report) {
     out["completions"].push_back(entry);
   }
   out["hallOfFame"] = HallOfFameJson(report.hallOfFame);
-  return out.dump(2) + "\n";
+  return out;
+}
+
+// A directory's name need not be UTF-8: a byte that is not is replaced.
+std::string Dumped(const nlohmann::json& json) {
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string ReportJson(const Report& report) { return Dumped(ReportObject(report)); }
+
+std::string ReportsJson(const std::vector<Report>& reports) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Report& report : reports) out.push_back(ReportObject(report));
+  return Dumped(out);
+}
+
+std::string JsonString(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
 }
 
 std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& style) {

@@ -4,6 +4,8 @@
 #define CORVANE_SHOW_RENDER_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "show/report.h"
 
@@ -15,8 +17,8 @@ struct TextStyle {
 };
 
 // The report as lines ended by LF. Without colours the game's colour codes
-// are removed. In code page 437 a byte below 0x20 taken from the game's
-// files is sent as 0xFE, so that none acts as a control. The players are
+// are removed. In code page 437 a byte below 0x20 (or 0x7F) taken from the
+// game's files is sent as 0xFE, so that none acts as a control. The players are
 // listed when `players` is set.
 std::string RenderText(const Report& report, const TextStyle& style, bool players);
 
@@ -27,6 +29,11 @@ std::string RenderText(const Report& report, const TextStyle& style, bool player
 // personal mission's recipient.
 std::string RenderBulletin(const Report& report);
 
+// The bulletin's plain twin, for callers without ANSI: the same lines in
+// code page 437 without an escape sequence, the game's colour codes removed;
+// nothing but printable characters and CR LF.
+std::string RenderPlainBulletin(const Report& report);
+
 // Lines of a section of another file, as RenderText sends its own.
 std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& style);
 
@@ -34,6 +41,12 @@ std::string RenderLines(const std::vector<StyledLine>& lines, const TextStyle& s
 // each game text once as it stands ("coded") and once without colour codes
 // ("text").
 std::string ReportJson(const Report& report);
+
+// The reports of several games as one JSON array of ReportJson's objects.
+std::string ReportsJson(const std::vector<Report>& reports);
+
+// A text (UTF-8, a byte that is not replaced) as a JSON string, quoted.
+std::string JsonString(std::string_view text);
 
 }  // namespace corvane
 

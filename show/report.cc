@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -163,6 +162,115 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
   }
 }
 
+// How many messages one read takes from TWSMF.DAT: 512 records, 93 KiB.
+constexpr uint64_t kMessagesPerRead = 512;
+
+// The completions found reading TWSMF.DAT from its end, as the reward lines
+// a run sends tell them: the thank-you line, then the experience line, then
+// the alignment and credits lines to the same recipient, one after another.
+// Each record is taken newest first; a completion is complete once the
+// thank-you line that belongs to it is found further back.
+class CompletionsFromTheEnd {
+ public:
+  explicit CompletionsFromTheEnd(size_t wanted) : wanted_(wanted) {}
+
+  // Takes the message before (older than) the last one read.
+  void Read(const SubspaceMessage& message) {
+    const int r = message.recipient;
+    const bool thanks = message.text.starts_with(kThanks);
+    const std::optional<int> experience = NumberAfter(message.text, kExperienceLine);
+    for (Pending& p : pending_) {
+      // The last thank-you line to anyone before a completion; and the last
+      // to its recipient since that recipient's completion before it.
+      if (thanks && !p.anyone) p.anyone = message.text;
+      if (!p.ownClosed && r == found_[p.index].recipient) {
+        if (thanks) p.own = message.text;
+        if (thanks || experience) p.ownClosed = true;
+      }
+    }
+    std::erase_if(pending_, [this](const Pending& p) { return Settle(p, false); });
+
+    CompletionEntry ended;
+    if (ReadDestroyedFirstLine(message.text, ended.destroyer, ended.pilot)) {
+      ended.date = message.date;
+      ended.time = message.time;
+      ended.recipient = r;
+      ended.what = message.text;
+      ended.ended = true;
+      Add(std::move(ended));
+      rewards_.reset();
+    } else if (experience) {
+      CompletionEntry paid{message.date, message.time, r, "", "", *experience, 0, 0, false, "", ""};
+      if (rewards_ && rewards_->recipient == r) {
+        paid.alignment = rewards_->alignment.value_or(0);
+        paid.credits = rewards_->credits.value_or(0);
+      }
+      rewards_.reset();
+      if (Add(std::move(paid))) pending_.push_back({found_.size() - 1});
+    } else if (const std::optional<int> alignment = NumberAfter(message.text, kAlignmentLine),
+               credits = NumberAfter(message.text, kCreditsLine);
+               alignment || credits) {
+      if (!rewards_ || rewards_->recipient != r) rewards_ = Rewards{r};
+      // Of two, the later one counts, and that one was taken first.
+      if (!rewards_->alignment) rewards_->alignment = alignment;
+      if (!rewards_->credits) rewards_->credits = credits;
+    } else {
+      rewards_.reset();
+    }
+  }
+
+  // True when no record further back can change what was found.
+  bool Done() const { return found_.size() >= wanted_ && pending_.empty(); }
+
+  // The completions found, oldest first; those still waiting for their
+  // thank-you line get the one found so far.
+  std::vector<CompletionEntry> Found() {
+    for (const Pending& p : pending_) Settle(p, true);
+    pending_.clear();
+    return std::vector<CompletionEntry>(found_.rbegin(), found_.rend());
+  }
+
+ private:
+  // A completion whose thank-you line is still looked for.
+  struct Pending {
+    size_t index;                            // into found_
+    std::optional<std::string> own = {};     // the last to its recipient, as far as read
+    bool ownClosed = false;                  // no earlier one can be its own
+    std::optional<std::string> anyone = {};  // the last to anyone, as far as read
+  };
+  // The alignment and credits lines after an experience line.
+  struct Rewards {
+    int recipient;
+    std::optional<int> alignment = {};
+    std::optional<int> credits = {};
+  };
+
+  bool Add(CompletionEntry entry) {
+    if (found_.size() >= wanted_) return false;
+    found_.push_back(std::move(entry));
+    return true;
+  }
+
+  // Gives a completion its thank-you line once it is known, or at the end
+  // (`last`) the best found; true when it was given.
+  bool Settle(const Pending& p, bool last) {
+    const std::optional<std::string>& line = p.own ? p.own : p.anyone;
+    if (!last && !p.own && !(p.ownClosed && p.anyone)) return false;
+    found_[p.index].what = line.value_or("");
+    return true;
+  }
+
+  size_t wanted_;
+  std::vector<CompletionEntry> found_;  // newest first
+  std::vector<Pending> pending_;
+  std::optional<Rewards> rewards_;  // of the records taken just before
+};
+
+// The last messages and completions, read from the end of TWSMF.DAT in
+// blocks, as the game appends whole records: the report costs what its
+// messages cost, whatever the file's size. The messages are looked for back
+// to the start of the file (a player's may lie far back), the completions
+// among the last kCompletionSearch messages.
 void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, Report& report) {
   std::unique_ptr<File> messages = OpenIfPresent(files, kMessagesFileName, "TWSMF.DAT", report);
   if (!messages) return;
@@ -172,62 +280,47 @@ void ReadMessages(FileSystem& files, File* twdata, const ShowOptions& options, R
     report.notes.push_back("TWSMF.DAT ends in a part of a message, " +
                            std::to_string(size % message_field::kSize) + " bytes, not shown.");
   }
-  std::deque<MessageEntry> last;
-  std::deque<CompletionEntry> completions;
-  std::map<int, std::string> thanks;  // the last thank-you line to each recipient
-  std::string last_thanks;            // and to anyone
-  CompletionEntry* open = nullptr;   // the completion whose reward lines follow
-  // Keeps the last `options.completions`; nullptr when none are kept.
-  const auto add = [&](CompletionEntry entry) -> CompletionEntry* {
-    entry.recipientName = PlayerNameOrEmpty(twdata, entry.recipient);
-    completions.push_back(std::move(entry));
-    if (completions.size() > static_cast<size_t>(options.completions)) completions.pop_front();
-    return completions.empty() ? nullptr : &completions.back();
-  };
-  for (uint64_t i = 0; i < count; ++i) {
-    MessageBytes bytes{};
-    if (messages->Read(i * message_field::kSize, bytes) < bytes.size()) {
-      report.notes.push_back("TWSMF.DAT became shorter while it was read: " + std::to_string(i) +
-                             " messages read, the rest not shown.");
-      break;
+  const size_t wanted = static_cast<size_t>(std::max(options.messages, 0));
+  std::deque<MessageEntry> last;  // oldest first
+  CompletionsFromTheEnd completions(static_cast<size_t>(std::max(options.completions, 0)));
+  std::vector<uint8_t> block;
+  uint64_t read = 0;  // messages read, from the end
+  bool cut = false;
+  while (!cut && read < count &&
+         (last.size() < wanted || (!completions.Done() && read < kCompletionSearch))) {
+    uint64_t n = std::min(kMessagesPerRead, count - read);
+    const uint64_t first = count - read - n;
+    block.resize(n * message_field::kSize);
+    const size_t got = messages->Read(first * message_field::kSize, block);
+    if (got < block.size()) {
+      // The game shortened the file: what it still holds of the block is
+      // shown, and nothing before it.
+      cut = true;
+      n = got / message_field::kSize;
     }
-    const SubspaceMessage message = DecodeSubspaceMessage(bytes);
-    const int r = message.recipient;
-    if (message.text.starts_with(kThanks)) thanks[r] = last_thanks = message.text;
-    CompletionEntry ended;
-    if (ReadDestroyedFirstLine(message.text, ended.destroyer, ended.pilot)) {
-      ended.date = message.date;
-      ended.time = message.time;
-      ended.recipient = r;
-      ended.what = message.text;
-      ended.ended = true;
-      add(std::move(ended));
-      open = nullptr;
-    } else if (auto experience = NumberAfter(message.text, kExperienceLine)) {
-      // A public mission's reward lines go to everyone (0) after the
-      // thank-you lines to each player.
-      auto own = thanks.find(r);
-      std::string what = own != thanks.end() ? own->second : last_thanks;
-      thanks.erase(r);
-      open = add({message.date, message.time, r, "", what, *experience, 0, 0, false, "", ""});
-    } else if (open != nullptr && open->recipient == r) {
-      if (auto alignment = NumberAfter(message.text, kAlignmentLine)) {
-        open->alignment = *alignment;
-      } else if (auto credits = NumberAfter(message.text, kCreditsLine)) {
-        open->credits = *credits;
-      } else {
-        open = nullptr;
+    for (uint64_t i = n; i-- > 0;) {
+      MessageBytes bytes;
+      std::copy_n(block.begin() + static_cast<long>(i * message_field::kSize), bytes.size(),
+                  bytes.begin());
+      const SubspaceMessage message = DecodeSubspaceMessage(bytes);
+      if (read + (n - i) <= kCompletionSearch) completions.Read(message);
+      if (last.size() < wanted &&
+          (report.playerFilter < 0 || message.recipient == report.playerFilter)) {
+        last.push_front({message.text, message.recipient, "", message.date, message.time});
       }
-    } else {
-      open = nullptr;
     }
-    if (report.playerFilter >= 0 && r != report.playerFilter) continue;
-    last.push_back({message.text, r, "", message.date, message.time});
-    if (last.size() > static_cast<size_t>(options.messages)) last.pop_front();
+    read += n;
+  }
+  if (cut) {
+    report.notes.push_back("TWSMF.DAT became shorter while it was read: " + std::to_string(read) +
+                           " messages read, the rest not shown.");
   }
   for (MessageEntry& m : last) m.recipientName = PlayerNameOrEmpty(twdata, m.recipient);
   report.messages.assign(last.begin(), last.end());
-  report.completions.assign(completions.begin(), completions.end());
+  report.completions = completions.Found();
+  for (CompletionEntry& c : report.completions) {
+    c.recipientName = PlayerNameOrEmpty(twdata, c.recipient);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,10 @@
 
 namespace corvane {
 
+// How far back from the end of TWSMF.DAT the last completions are looked
+// for: this many messages (12 MiB), whatever the file's size.
+inline constexpr uint64_t kCompletionSearch = 65536;
+
 struct ShowOptions {
   int messages = 20;       // the last N subspace messages
   int announcements = 20;  // the last N announcement lines
@@ -84,6 +88,7 @@ struct CompletionEntry {
 };
 
 struct Report {
+  std::string directory;  // the game's directory, UTF-8, as the program names it
   LocalTime now;
   int32_t today = 0;
   std::vector<std::string> notes;  // missing and short files, in plain words

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <map>
+#include <regex>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +21,7 @@
 #include "common/mission_kinds.h"
 #include "common/startup.h"
 #include "common/subspace.h"
+#include "show/command_line.h"
 #include "show/render.h"
 #include "show/report.h"
 
@@ -527,6 +531,26 @@ TEST_F(ShowTest, TheBulletinAndCodePage437AreClassicAnsi) {
             std::vector<std::string>{});
 }
 
+// The plain twin, for callers without ANSI: the ANSI file's lines without an
+// escape sequence and the game's colour codes, and nothing a terminal could
+// take for a control: a pilot named with control bytes shows them as 0xFE.
+TEST_F(ShowTest, ThePlainBulletinIsTheAnsiOneWithoutEscapes) {
+  MakeGame();
+  MakeMissions({{3, Mission(1, kFerrengi, 0, NameTarget("Vo\x01id\x7f~2Ka"), 5, kToday)}});
+  const Report report = Build();
+  const std::string plain = RenderPlainBulletin(report);
+  EXPECT_NE(plain.find("  Ferrengi: destroy Vo\xFEid\xFE~2Ka\r\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("    Thank you for destroying Zed!\r\n"), std::string::npos) << plain;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(plain[i]);
+    const bool line_end = (byte == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n') ||
+                          (byte == '\n' && i > 0 && plain[i - 1] == '\r');
+    EXPECT_TRUE(line_end || (byte >= 0x20 && byte != 0x7F)) << "byte " << int(byte) << " at " << i;
+  }
+  static const std::regex escape("\x1b\\[[0-9;]*m");
+  EXPECT_EQ(std::regex_replace(RenderBulletin(report), escape, ""), plain);
+}
+
 // When a public Ferrengi or Alien mission completes, the destroyer gets the
 // thank-you and the reward lines a personal mission's recipient gets: the
 // bulletin and the report name the winner.
@@ -583,5 +607,176 @@ TEST_F(ShowTest, AMissionEndedByAnothersKillIsListedUnpaid) {
   EXPECT_TRUE(json["completions"][2]["destroyedBy"].is_null());
 }
 
+// What the report found of the completions before it read from the end of
+// TWSMF.DAT: every message from the start, each reward line after the
+// thank-you lines. The reading from the end must find the same.
+std::vector<CompletionEntry> CompletionsReadFromTheStart(const std::vector<SubspaceMessage>& all,
+                                                         size_t wanted) {
+  std::vector<CompletionEntry> found;
+  std::map<int, std::string> thanks;  // the last thank-you line to each recipient
+  std::string last_thanks;            // and to anyone
+  std::optional<size_t> open;         // the completion whose reward lines follow
+  const auto number = [](const std::string& text, std::string_view prefix) {
+    return text.starts_with(prefix) ? std::optional<int>(std::atoi(text.c_str() + prefix.size()))
+                                    : std::nullopt;
+  };
+  for (const SubspaceMessage& m : all) {
+    const int r = m.recipient;
+    if (m.text.starts_with("~EThank you for ")) thanks[r] = last_thanks = m.text;
+    CompletionEntry ended;
+    if (ReadDestroyedFirstLine(m.text, ended.destroyer, ended.pilot)) {
+      ended.recipient = r;
+      ended.what = m.text;
+      ended.ended = true;
+      found.push_back(ended);
+      open.reset();
+    } else if (auto experience = number(m.text, "~5For completing this mission, you receive~2")) {
+      auto own = thanks.find(r);
+      found.push_back({"", "", r, "", own != thanks.end() ? own->second : last_thanks,
+                       *experience, 0, 0, false, "", ""});
+      thanks.erase(r);
+      open = found.size() - 1;
+    } else if (open && found[*open].recipient == r) {
+      if (auto alignment = number(m.text, "~5and your alignment went up by~2")) {
+        found[*open].alignment = *alignment;
+      } else if (auto credits = number(m.text, "~5You receive~2")) {
+        found[*open].credits = *credits;
+      } else {
+        open.reset();
+      }
+    } else {
+      open.reset();
+    }
+  }
+  if (found.size() > wanted) found.erase(found.begin(), found.end() - static_cast<long>(wanted));
+  return found;
+}
+
+// Reward lines of runs, shuffled with the game's own lines to the same
+// players: thank-you lines, reward lines, the end of a mission another won,
+// others, to players 0 (everyone), 2 and 3, in every order.
+TEST_F(ShowTest, CompletionsReadFromTheEndAreThoseOfTheWholeFile) {
+  MakeTwData();
+  uint32_t state = 12345;
+  const auto draw = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int sequence = 0; sequence < 150; ++sequence) {
+    SCOPED_TRACE(sequence);
+    dir.Remove(kMessagesFileName);
+    std::vector<SubspaceMessage> all;
+    for (int i = 0, length = 1 + static_cast<int>(draw(40)); i < length; ++i) {
+      const auto to = static_cast<int16_t>(std::array{0, 2, 3}[draw(3)]);
+      const std::string value = std::to_string(i + 1);
+      const std::string texts[] = {
+          "~EThank you for destroying Pilot " + value + "!",
+          "~5For completing this mission, you receive~2 " + value + "~5 experience points,",
+          "~5and your alignment went up by~2 " + value + "~5.",
+          "~5You receive~2 " + value + "~5 credits as a reward!",
+          DestroyedFirstLine(draw(2) ? "Zyra" : "", "Pilot " + value),
+          "~EThe game says " + value,
+      };
+      const std::string& text = texts[draw(6)];
+      Send(text, to, 0);
+      all.push_back({text, to, 0, "", ""});
+    }
+    for (const int wanted : {2, 10}) {
+      ShowOptions options;
+      options.completions = wanted;
+      const std::vector<CompletionEntry> expected = CompletionsReadFromTheStart(all, wanted);
+      const std::vector<CompletionEntry> found = Build(options).completions;
+      ASSERT_EQ(found.size(), expected.size()) << "wanted " << wanted;
+      for (size_t i = 0; i < found.size(); ++i) {
+        const auto fields = [](const CompletionEntry& c) {
+          return std::tie(c.recipient, c.what, c.experience, c.alignment, c.credits, c.ended,
+                          c.destroyer, c.pilot);
+        };
+        EXPECT_TRUE(fields(found[i]) == fields(expected[i])) << "wanted " << wanted << ", " << i;
+      }
+    }
+  }
+}
+
+// The report reads TWSMF.DAT from its end in blocks, as far as what it shows
+// needs: the last messages and completions, not the whole file; and never
+// further back than kCompletionSearch messages for completions it lacks.
+TEST_F(ShowTest, OnlyTheEndOfTheMessageFileIsRead) {
+  MakeTwData();
+  class Counting : public testing::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::unique_ptr<File> OpenForReading(std::string_view name) override {
+      class Counted : public testing::ForwardingFile {
+       public:
+        Counted(std::unique_ptr<File> base, uint64_t& read)
+            : ForwardingFile(std::move(base)), read_(read) {}
+        size_t Read(uint64_t offset, std::span<uint8_t> out) override {
+          const size_t n = base().Read(offset, out);
+          read_ += n;
+          return n;
+        }
+
+       private:
+        uint64_t& read_;
+      };
+      std::unique_ptr<File> file = ForwardingFileSystem::OpenForReading(name);
+      if (!SameNameIgnoringCase(name, kMessagesFileName)) return file;
+      return std::make_unique<Counted>(std::move(file), read);
+    }
+    uint64_t read = 0;
+  };
+  // Messages of no one's (blank records) before a completion and 30 lines.
+  const uint64_t blank = kCompletionSearch + 1000;
+  dir.Write(kMessagesFileName, Bytes(blank * message_field::kSize, 0));
+  Send("~EThank you for destroying Zed!", 3, 1);
+  Send("~5For completing this mission, you receive~2 250~5 experience points,", 3, 0);
+  for (int i = 0; i < 30; ++i) Send("~EThe game says " + std::to_string(i), 2, 0);
+  const struct {
+    const char* name;
+    int completions;
+    uint64_t messages_read;
+  } cases[] = {
+      {"the one completion asked for", 1, 512},
+      {"more completions than the file holds", 10, kCompletionSearch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counting counting(*files);
+    ShowOptions options;
+    options.completions = c.completions;
+    const Report report = BuildReport(counting, clock, options);
+    EXPECT_EQ(counting.read, c.messages_read * message_field::kSize);
+    EXPECT_EQ(report.messages.size(), 20u);
+    EXPECT_EQ(report.messages.back().text, "~EThe game says 29");
+    ASSERT_EQ(report.completions.size(), 1u);
+    EXPECT_EQ(report.completions[0].what, "~EThank you for destroying Zed!");
+  }
+}
+
+// The files of --bulletin: the plain twin beside the ANSI file, and with
+// several games one of each per game, named for the game's directory.
+TEST(BulletinNames, TwinsAndGames) {
+  const struct {
+    const char* file;
+    const char* twin;
+    const char* game;  // the game directory as given
+    const char* of_game;
+  } cases[] = {
+      {"news.ans", "news.asc", "/bbs/tw/TW1", "news-TW1.ans"},
+      {"/sbbs/text/menu/MISSIONS.ANS", "/sbbs/text/menu/MISSIONS.ASC", "/bbs/tw/TW2/",
+       "/sbbs/text/menu/MISSIONS-TW2.ANS"},
+      {"news", "news.asc", "Game 2", "news-Game 2"},
+      {"art.d/news", "art.d/news.asc", "TW1", "art.d/news-TW1"},
+      {".hidden", ".hidden.asc", "C:\\EIS\\TWGS\\Game\\TW3", ".hidden-TW3"},
+      {"news.msg", "news.asc", "TW1", "news-TW1.msg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(PlainTwinName(c.file), c.twin);
+    EXPECT_EQ(GameBulletinName(c.file, LastNamePart(c.game)), c.of_game);
+  }
+  EXPECT_EQ(GameBulletinName("news.ans", LastNamePart("/")), "");
+}
 }  // namespace
 }  // namespace corvane

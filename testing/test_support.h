@@ -239,6 +239,7 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<FileLock> TryLock(std::string_view name) override {
     return base_.TryLock(name);
   }
+  std::string LockHolder(std::string_view name) override { return base_.LockHolder(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override { return base_.OpenOwn(name); }
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     return base_.CreateOwn(name);
@@ -304,6 +305,7 @@ class FaultyFileSystem : public FileSystem {
   void Relist() override { base_.Relist(); }
   void CreateFilesLike(std::string_view model) override { base_.CreateFilesLike(model); }
   std::unique_ptr<FileLock> TryLock(std::string_view name) override { return base_.TryLock(name); }
+  std::string LockHolder(std::string_view name) override { return base_.LockHolder(name); }
   std::unique_ptr<File> OpenOwn(std::string_view name) override;
   std::unique_ptr<File> CreateOwn(std::string_view name) override;
   Space SpaceLeft() override { return base_.SpaceLeft(); }

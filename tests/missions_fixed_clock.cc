@@ -4,11 +4,13 @@
 // same game with the same command line writes the same bytes. All else is the
 // real program.
 #include "generator/program.h"
+#include "platform/process.h"
 #include "testing/test_support.h"
 
 int main(int argc, char** argv) {
   corvane::testing::FixedClock clock;
   corvane::testing::MixedRandomWithEntropy random([] { return uint64_t{0}; });
   corvane::MissionsProgramPlatform platform{clock, random};
-  return corvane::MissionsProgram(argc, argv, platform);
+  corvane::Utf8CommandLine words(argc, argv);
+  return corvane::MissionsProgram(words.argc(), words.argv(), platform);
 }

@@ -3,6 +3,7 @@
 // $CORVANE_PAUSE/paused, waits until $CORVANE_PAUSE/go exists, and goes on.
 // All else is the real program.
 #include <chrono>
+#include "platform/process.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<corvane::Clock> clock = corvane::NewSystemClock();
   std::unique_ptr<corvane::Random> random = corvane::NewMixedRandom();
   corvane::MissionsProgramPlatform platform{*clock, *random, OpenPausing};
-  return corvane::MissionsProgram(argc, argv, platform);
+  corvane::Utf8CommandLine words(argc, argv);
+  return corvane::MissionsProgram(words.argc(), words.argv(), platform);
 }

@@ -223,31 +223,34 @@ TEST(PellorkAtATerminal, Cp437SendsClassicAnsiOnly) {
       << out.substr(out.rfind("Who was"));
 }
 
-// At a terminal a dry run's screen ends saying nothing was written, and
-// --verbose writes the event lines (standard error, the same terminal) only
-// after the screen is done with.
-TEST(MissionsAtATerminal, ADryRunSaysSoAndVerboseLinesComeAfterTheScreen) {
-  testing::TempDir dir;
-  dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
-  PtySession session(dir, "--dry-run --verbose FORCE", MISSIONS_PROGRAM);
-  const int status = session.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status << session.output();
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string& out = session.output();
-  const size_t done = out.find("One Mission initialized.");
-  const size_t nothing = out.find("Nothing was written: this was a dry run.");
-  const size_t reset = out.rfind("\x1b[r");
-  const size_t event = out.find("slot 1: created");
-  ASSERT_NE(done, std::string::npos) << out;
-  EXPECT_NE(nothing, std::string::npos) << out;
-  EXPECT_GT(nothing, done);
-  ASSERT_NE(event, std::string::npos) << out;
-  EXPECT_GT(event, reset);
-  EXPECT_GT(event, nothing);
-  EXPECT_EQ(out.find("run: started"), out.rfind("run: started"));
-  EXPECT_GT(out.find("run: started"), reset);
-  EXPECT_NE(out.find("; nothing written; exit status 0"), std::string::npos) << out;
-  EXPECT_FALSE(dir.Exists("Missions.Dat"));
+// At a terminal a dry run's screen ends saying nothing was written, and its
+// event lines (standard error, the same terminal) come only after the screen
+// is done with, as --verbose brings them for any run.
+TEST(MissionsAtATerminal, ADryRunSaysSoAndItsEventLinesComeAfterTheScreen) {
+  for (const char* arguments : {"--dry-run FORCE", "--dry-run --verbose FORCE"}) {
+    SCOPED_TRACE(arguments);
+    testing::TempDir dir;
+    dir.Write("TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
+    PtySession session(dir, arguments, MISSIONS_PROGRAM);
+    const int status = session.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status << session.output();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string& out = session.output();
+    const size_t done = out.find("One Mission initialized.");
+    const size_t nothing = out.find("Nothing was written: this was a dry run.");
+    const size_t reset = out.rfind("\x1b[r");
+    const size_t event = out.find("slot 1: created");
+    ASSERT_NE(done, std::string::npos) << out;
+    EXPECT_NE(nothing, std::string::npos) << out;
+    EXPECT_GT(nothing, done);
+    ASSERT_NE(event, std::string::npos) << out;
+    EXPECT_GT(event, reset);
+    EXPECT_GT(event, nothing);
+    EXPECT_EQ(out.find("run: started"), out.rfind("run: started"));
+    EXPECT_GT(out.find("run: started"), reset);
+    EXPECT_NE(out.find("; nothing written; exit status 0"), std::string::npos) << out;
+    EXPECT_FALSE(dir.Exists("Missions.Dat"));
+  }
 }
 
 TEST(PellorkAtATerminal, CtrlCInterruptsAndRestoresTheTerminal) {

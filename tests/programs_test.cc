@@ -363,7 +363,7 @@ TEST(PellorkProgram, AnErrorNamesTheFileAndExitsWithStatus1) {
 // Words on the command line: help and the release on standard output, any
 // other word refused with the usage on standard error; none of them touches
 // a file of the game.
-TEST(BothPrograms, CommandLineWordsTouchNoFile) {
+TEST(AllPrograms, CommandLineWordsTouchNoFile) {
   const struct {
     const char* program;
     const char* words;
@@ -371,15 +371,16 @@ TEST(BothPrograms, CommandLineWordsTouchNoFile) {
     const char* out_start;
     const char* err_start;
   } cases[] = {
-      {MISSIONS_PROGRAM, "--help", 0, "Usage: missions [FORCE]\n", ""},
-      {MISSIONS_PROGRAM, "-h", 0, "Usage: missions [FORCE]\n", ""},
-      {MISSIONS_PROGRAM, "'/?'", 0, "Usage: missions [FORCE]\n", ""},
+      {MISSIONS_PROGRAM, "--help", 0, "Usage: missions [-C DIR]... [--log FILE]", ""},
+      {MISSIONS_PROGRAM, "-h", 0, "Usage: missions [-C DIR]... [--log FILE]", ""},
+      {MISSIONS_PROGRAM, "'/?'", 0, "Usage: missions [-C DIR]... [--log FILE]", ""},
       {MISSIONS_PROGRAM, "--version", 0, "missions (Corvane) ", ""},
       {MISSIONS_PROGRAM, "help", 2, "", "missions: not understood: help\nUsage: missions"},
       {MISSIONS_PROGRAM, "FROCE", 2, "", "missions: not understood: FROCE\nUsage: missions"},
-      {PELLORK_PROGRAM, "--help", 0, "Usage: Pellork\n", ""},
+      {PELLORK_PROGRAM, "--help", 0, "Usage: Pellork [-C DIR] [--cp437]\n", ""},
       {PELLORK_PROGRAM, "--version", 0, "Pellork (Corvane) ", ""},
       {PELLORK_PROGRAM, "FORCE", 2, "", "Pellork: not understood: FORCE\nUsage: Pellork"},
+      {SHOW_PROGRAM, "--help", 0, "Usage: corvane-show [-C DIR]... [--messages N]", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.words);
@@ -392,15 +393,25 @@ TEST(BothPrograms, CommandLineWordsTouchNoFile) {
     EXPECT_EQ(r.out.empty(), *c.out_start == '\0');
     EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
     EXPECT_EQ(r.err.empty(), *c.err_start == '\0');
+    // The usage fits a terminal of 80 columns, whole lines to the last.
+    const std::string usage = r.out.empty() ? r.err : r.out;
+    if (usage.find("Usage: ") != std::string::npos) {
+      EXPECT_TRUE(usage.ends_with("\n"));
+      for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1) {
+        EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+      }
+    }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"TWDATA.DAT", "run.err", "run.out"}));
     EXPECT_EQ(dir.Read("TWDATA.DAT"), twdata);
   }
 }
 
-// In a directory without the game's TWDATA.DAT (or with an empty one) both
-// programs stop before they create or write anything.
-TEST(BothPrograms, RefuseADirectoryThatIsNoGame) {
-  for (const char* program : {MISSIONS_PROGRAM " FORCE", PELLORK_PROGRAM}) {
+// In a directory without the game's TWDATA.DAT (or with an empty one) the
+// programs stop before they create or write anything, with one message: a
+// bulletin of such a directory would tell the players of no missions.
+TEST(AllPrograms, RefuseADirectoryThatIsNoGame) {
+  for (const char* program :
+       {MISSIONS_PROGRAM " FORCE", PELLORK_PROGRAM, SHOW_PROGRAM, SHOW_PROGRAM " --bulletin b.ans"}) {
     for (bool empty_twdata : {false, true}) {
       SCOPED_TRACE(std::string(program) + (empty_twdata ? ", empty TWDATA.DAT" : ""));
       testing::TempDir dir;
@@ -412,11 +423,11 @@ TEST(BothPrograms, RefuseADirectoryThatIsNoGame) {
       const Result r = RunIn(dir, program);
       EXPECT_EQ(r.status, 1);
       // The log of `missions` has the run's start and end lines.
-      EXPECT_EQ(r.out.empty(), std::string(program) == PELLORK_PROGRAM) << r.out;
-      EXPECT_NE(r.err.find("does not look like a game directory"), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(std::filesystem::canonical(dir.path()).string()), std::string::npos)
-          << r.err;
-      EXPECT_NE(r.err.find("TWDATA.DAT"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.empty(), std::string(program) != MISSIONS_PROGRAM " FORCE") << r.out;
+      const std::string message = std::filesystem::canonical(dir.path()).string() +
+                                  " does not look like a game directory: it has ";
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("TWDATA.DAT\n"), std::string::npos) << r.err;
       EXPECT_EQ(dir.Names(), names);
       if (empty_twdata) {
         EXPECT_EQ(dir.Read("TWDATA.DAT").size(), 0u);
@@ -508,5 +519,113 @@ TEST(MissionsProgram, KeepsADamagedMissionFile) {
   EXPECT_EQ(dir.Read("MISSIONS.DAT").size(), 3060u);
 }
 
+// Games in directories of their own under `root`, for runs started in root,
+// which is no game: TW1 and "Game 2" are games; in "broken" two files share a
+// name, so a run there ends in an error.
+void MakeGames(const testing::TempDir& root) {
+  for (const char* game : {"TW1", "Game 2", "broken"}) {
+    std::filesystem::create_directory(root.path() + "/" + game);
+    root.Write(std::string(game) + "/TWDATA.DAT", testing::Bytes(kTwDataMinimumLength, 0));
+  }
+  root.Write("broken/TWSMF.DAT", testing::Bytes{});
+  root.Write("broken/twsmf.dat", testing::Bytes{});
+}
+
+// -C as a crontab line gives it, from a directory that is no game: each game
+// its own run, lock and outcome under a start line naming it, one game's
+// error ending that game alone, and the worst exit status of them all.
+TEST(AllPrograms, GameDirectoriesGivenWithC) {
+  const struct {
+    const char* name;
+    std::string arguments;  // after the program; ROOT is the root's full name
+    int status;
+    std::vector<std::string> started;  // the games whose runs made MISSIONS.DAT, in order
+    std::vector<std::string> out;      // on standard output in this order
+    std::string err;                   // the start of standard error, or ""
+  } cases[] = {
+      {"one game, a relative name", MISSIONS_PROGRAM " --quiet -C TW1 FORCE", 0, {"TW1"},
+       {"in ROOT/TW1;", "\nslot 1: created ", "exit status 0\n"}, ""},
+      {"an absolute name with a blank", MISSIONS_PROGRAM " --quiet -C 'ROOT/Game 2'", 0,
+       {"Game 2"}, {"in ROOT/Game 2;", "exit status 0\n"}, ""},
+      {"three games, one broken", MISSIONS_PROGRAM " --quiet -C TW1 -C broken -C 'Game 2' FORCE",
+       1, {"TW1", "Game 2"},
+       {"in ROOT/TW1;", "exit status 0\n", "in ROOT/broken;", "exit status 1\n",
+        "in ROOT/Game 2;", "exit status 0\n",
+        "\nrun: all games ended ", "; 3 games, 1 failed (ROOT/broken); exit status 1\n"},
+       "missions: ROOT/broken: "},
+      {"a missing directory", MISSIONS_PROGRAM " --quiet -C nowhere", 1, {},
+       {"in nowhere;", "exit status 1\n"}, "missions: "},
+      {"the editor", PELLORK_PROGRAM " -C 'ROOT/Game 2'", 0, {"Game 2"}, {"<E] dit a Mission"},
+       ""},
+      {"the report of two games", SHOW_PROGRAM " -C TW1 'Game 2'", 0, {},
+       {"Game ROOT/TW1\nToday: ", "\nGame ROOT/Game 2\nToday: "}, ""},
+      {"the report of a broken game and another", SHOW_PROGRAM " -C nowhere -C TW1", 1, {},
+       {"Game ROOT/TW1\n"}, "corvane-show: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir root;
+    MakeGames(root);
+    const std::string full = std::filesystem::canonical(root.path()).string();
+    const auto rooted = [&full](std::string text) {
+      for (size_t at; (at = text.find("ROOT")) != std::string::npos;) text.replace(at, 4, full);
+      return text;
+    };
+    const Result r = RunIn(root, rooted(c.arguments));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    size_t at = 0;
+    for (const std::string& part : c.out) {
+      at = r.out.find(rooted(part), at);
+      ASSERT_NE(at, std::string::npos) << rooted(part) << " in:\n" << r.out;
+    }
+    EXPECT_EQ(r.err.rfind(rooted(c.err), 0), 0u) << r.err;
+    EXPECT_EQ(r.err.empty(), c.err.empty()) << r.err;
+    // Nothing in the directory the program started in, nothing in the
+    // broken game; each game that ran has its file and its own lock.
+    EXPECT_FALSE(root.Exists("Missions.Dat") || root.Exists("Missions.Lck"));
+    EXPECT_FALSE(root.Exists("broken/Missions.Dat"));
+    for (const char* game : {"TW1", "Game 2"}) {
+      const bool started =
+          std::find(c.started.begin(), c.started.end(), game) != c.started.end();
+      EXPECT_EQ(root.Exists(std::string(game) + "/Missions.Dat"), started) << game;
+    }
+  }
+}
+
+// cron mails what a job writes. With --log the log goes to its file, to
+// which each run appends; standard output gets nothing, and standard error
+// only the notes and errors, which the log has too: a night without an error
+// mails nothing.
+TEST(MissionsProgram, TheLogFileTakesTheLinesAndStandardErrorTheErrors) {
+  testing::TempDir root;
+  MakeGames(root);
+  WriteMissions(*NewDirectoryFileSystem(root.path() + "/TW1"), {});  // no creation
+  const std::string full = std::filesystem::canonical(root.path()).string();
+  const Result quiet_night = RunIn(root, MISSIONS_PROGRAM " --log missions.log -C TW1");
+  EXPECT_EQ(quiet_night.status, 0) << quiet_night.err;
+  EXPECT_EQ(quiet_night.out + quiet_night.err, "");
+  const std::string first = root.ReadText("missions.log");
+
+  const Result r = RunIn(root, MISSIONS_PROGRAM " --quiet --log missions.log -C TW1 -C broken");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  static const std::regex error("missions: " + full + "/broken: [^\n]*TWSMF\\.DAT[^\n]*\n");
+  EXPECT_TRUE(std::regex_match(r.err, error)) << r.err;
+  const std::string log = root.ReadText("missions.log");
+  ASSERT_EQ(log.rfind(first, 0), 0u) << log;
+  EXPECT_NE(first.find("\nCorvane ── a player mission generator for\n"), std::string::npos)
+      << first;
+  EXPECT_EQ(Masked(log.substr(first.size())),
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n"
+            "run: creation skipped, roll above 0%\n"
+            "run: ended <time>; created 0, completed 0, ended 0, failed 0, terminated 0; exit "
+            "status 0\n"
+            "run: started <time> in <dir>; FORCE: no; dry run: no\n" +
+                r.err +
+                "run: ended <time>; created 0, completed 0, ended 0, failed 0, terminated 0; "
+                "exit status 1\n"
+                "run: all games ended <time>; 2 games, 1 failed (" +
+                full + "/broken); exit status 1\n");
+}
 }  // namespace
 }  // namespace corvane

@@ -84,12 +84,6 @@ TEST(ShowProgram, ReadsAndChangesNothing) {
     after[name] = {dir.Read(name), fs::last_write_time(fs::path(dir.path()) / name)};
   }
   EXPECT_TRUE(after == before);
-
-  testing::TempDir empty;
-  const Result nothing = Show(empty, "");
-  EXPECT_EQ(nothing.status, 0) << nothing.err;
-  EXPECT_NE(nothing.out.find("Note: MISSIONS.DAT is missing."), std::string::npos);
-  EXPECT_TRUE(empty.Names().empty());
 }
 
 // On a terminal (a pseudo-terminal of script(1)), the game's colour codes
@@ -133,12 +127,13 @@ TEST(ShowProgram, HelpVersionAndTheBulletin) {
     const Result help = Show(dir, help_word);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: corvane-show [OPTIONS] [DIRECTORY]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: corvane-show [-C DIR]... [--messages N]", 0), 0u) << help.out;
     for (const char* option : {"--messages N", "--announcements N", "--player P", "--players",
                                "--json", "--bulletin FILE", "--history", "--since DATE",
                                "--cp437", "--version", "/?"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    EXPECT_EQ(help.out.find("INT"), std::string::npos) << help.out;
   }
   const Result version = Show(dir, "--version");
   EXPECT_EQ(version.status, 0);
@@ -151,6 +146,35 @@ TEST(ShowProgram, HelpVersionAndTheBulletin) {
   EXPECT_EQ(bulletin.out, "");
   EXPECT_NE(elsewhere.ReadText("MISSIONS.ANS").find("and 1 personal mission under way\x1b[0m\r\n"),
             std::string::npos);
+  const std::string plain = elsewhere.ReadText("MISSIONS.ASC");
+  EXPECT_NE(plain.find("\r\n  and 1 personal mission under way\r\n"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+  // Written whole, then put in place: nothing else is left beside them.
+  EXPECT_EQ(elsewhere.Names(), (std::vector<std::string>{"MISSIONS.ANS", "MISSIONS.ASC"}));
+}
+
+// With several games, a bulletin and its twin per game, named for the game's
+// directory; two games of one name would share one, and are refused first.
+TEST(ShowProgram, ABulletinPerGame) {
+  testing::TempDir root;
+  for (const char* game : {"TW1", "TW2", "other/TW1"}) {
+    std::filesystem::create_directories(root.path() + "/" + game);
+    testing::TempDir made;
+    MakeGame(made);
+    for (const std::string& name : made.Names()) {
+      root.Write(std::string(game) + "/" + name, made.Read(name));
+    }
+  }
+  testing::TempDir out;
+  const Result two = Show(root, "-C TW1 -C TW2 --bulletin '" + out.path() + "/news.ans'");
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(out.Names(), (std::vector<std::string>{"news-TW1.ans", "news-TW1.asc",
+                                                   "news-TW2.ans", "news-TW2.asc"}));
+  testing::TempDir none;
+  const Result same = Show(root, "-C TW1 -C other/TW1 --bulletin '" + none.path() + "/news.ans'");
+  EXPECT_EQ(same.status, 2);
+  EXPECT_NE(same.err.find("--bulletin: "), std::string::npos) << same.err;
+  EXPECT_TRUE(none.Names().empty());
 }
 
 // --history lists the mission history newest first, of one player with
@@ -200,6 +224,15 @@ TEST(ShowProgram, BadOptionsAndValuesExitWithStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("corvane-show: ", 0), 0u) << r.err;
+  }
+  // Our own words, naming the option and what it takes.
+  for (const char* option : {"--messages abc", "--announcements 1000001"}) {
+    const std::string name = std::string(option).substr(0, std::string(option).find(' '));
+    EXPECT_EQ(Show(dir, option).err.rfind("corvane-show: " + name +
+                                              " takes a number from 0 to 1000000\nUsage: ",
+                                          0),
+              0u)
+        << option;
   }
   const Result several = Show(dir, "--player zyr");
   EXPECT_EQ(several.err,

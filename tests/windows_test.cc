@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -92,17 +93,18 @@ HANDLE OpenForChild(const testing::TempDir& dir, const std::string& name, bool w
                      nullptr);
 }
 
-// Runs a program in dir with standard input from `input` (a file of dir) and
-// its output into run.out and run.err there.
+// Runs a program in `start_in` (dir itself when empty) with standard input
+// from `input` (a file of dir) and its output into run.out and run.err of
+// dir.
 int RunRedirected(const testing::TempDir& dir, const std::string& command_line,
-                  const std::string& input) {
+                  const std::string& input, const std::string& start_in = "") {
   dir.Write(input, dir.Exists(input) ? dir.ReadText(input) : std::string());
   const HANDLE in = OpenForChild(dir, input, false);
   const HANDLE out = OpenForChild(dir, "run.out", true);
   const HANDLE err = OpenForChild(dir, "run.err", true);
   int status;
   {
-    Process program(command_line, dir.path(), in, out, err);
+    Process program(command_line, start_in.empty() ? dir.path() : start_in, in, out, err);
     status = program.Wait();
   }
   CloseHandle(in);
@@ -270,6 +272,79 @@ TEST(WindowsConsole, TheEditorGivesTheConsoleBack) {
       SetConsoleCtrlHandler(IgnoreCtrlC, FALSE);
     }
     EXPECT_TRUE(Read(in, out) == before);
+  }
+}
+
+// Each program carries its application manifest: run as the user who starts
+// it, so that Windows gives it no file virtualization (a write under Program
+// Files the user may not make would go to a copy the game never reads);
+// long paths; Windows 7 to 11.
+TEST(WindowsPrograms, EachCarriesItsManifest) {
+  for (const char* program : {MISSIONS_PROGRAM, PELLORK_PROGRAM, SHOW_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const HMODULE module = LoadLibraryExW(Wide(program).c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    std::string manifest;
+    if (found != nullptr) {
+      const void* bytes = LockResource(LoadResource(module, found));
+      manifest.assign(static_cast<const char*>(bytes), SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    ASSERT_NE(found, nullptr) << "no RT_MANIFEST 1";
+    for (const char* part :
+         {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+          ">true</longPathAware>",
+          "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",    // 7
+          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"}) {  // 10, 11
+      EXPECT_NE(manifest.find(part), std::string::npos) << part << " in\n" << manifest;
+    }
+  }
+}
+
+// A game server puts its games under Program Files, and a sysop's folder may
+// be named with accented letters: the programs run on such a game, from
+// elsewhere with -C and from the game's directory itself, and name it as it
+// is (the words of the command line reach them whole, in UTF-8).
+TEST(WindowsPrograms, GamesUnderPathsWithBlanksAndAccents) {
+  testing::TempDir dir;
+  const std::string games[] = {"Program Files\\EIS\\TWGS\\Game\\TW1",
+                               "Jeu \xC3\xA9t\xC3\xA9 \xC3\xBC\\TW2"};
+  for (const std::string& game : games) {
+    SCOPED_TRACE(game);
+    const std::string path = dir.path() + "\\" + game;
+    std::filesystem::create_directories(std::filesystem::path(Wide(path)));
+    // Names in UTF-8, through the file system of the programs.
+    std::unique_ptr<FileSystem> files = NewDirectoryFileSystem(path);
+    files->OpenOrCreate("TWDATA.DAT")->Write(0, testing::Bytes(kTwDataMinimumLength, 0));
+    const std::string quoted = "\"" + path + "\"";
+
+    EXPECT_EQ(RunRedirected(dir, std::string(MISSIONS_PROGRAM) + " -C " + quoted + " --log \"" +
+                                     path + "\\missions.log\" FORCE",
+                            "none.in"),
+              0)
+        << dir.ReadText("run.err");
+    EXPECT_EQ(dir.ReadText("run.out") + dir.ReadText("run.err"), "");
+    EXPECT_EQ(files->OpenForReading("Missions.Dat")->Size(), kMissionFileSize);
+    std::unique_ptr<File> log_file = files->OpenForReading("missions.log");
+    std::string log(log_file->Size(), '\0');
+    log_file->Read(0, std::span(reinterpret_cast<uint8_t*>(log.data()), log.size()));
+    EXPECT_NE(log.find("\r\nslot 1: created "), std::string::npos) << log;
+    EXPECT_NE(log.find("; exit status 0\r\n"), std::string::npos) << log;
+
+    EXPECT_EQ(RunRedirected(dir, std::string(PELLORK_PROGRAM) + " -C " + quoted, "none.in"), 0)
+        << dir.ReadText("run.err");
+    EXPECT_NE(dir.ReadText("run.out").find(" <Q] uit Pellork\r\n"), std::string::npos);
+
+    // The report names the directory in UTF-8, whatever the console's code
+    // page, as JSON writes it.
+    std::string named;
+    for (char c : game) named += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(RunRedirected(dir, std::string(SHOW_PROGRAM) + " --json", "none.in", path), 0)
+        << dir.ReadText("run.err");
+    EXPECT_NE(dir.ReadText("run.out").find(named + "\","), std::string::npos)
+        << dir.ReadText("run.out");
   }
 }
 
