@@ -143,7 +143,7 @@ AnnouncementPass::AnnouncementPass(size_t block_size) : block_size_(block_size) 
   copy_after_ = kAnchor.size() + kAnchorKeySize;
 }
 
-AnnouncementPass::Search* AnnouncementPass::Added(std::string_view text,
+AnnouncementPass::Search* AnnouncementPass::AddSearch(std::string_view text,
                                                    const std::vector<std::string>& names) {
   for (Search& search : searches_) {
     if (search.text == text && search.names == names) return &search;
@@ -159,7 +159,7 @@ void AnnouncementPass::Add(std::string_view text, const std::vector<std::string>
     lowest_from_ = from;
     if (reading_) Restart();
   }
-  if (Added(text, names) != nullptr) return;
+  if (AddSearch(text, names) != nullptr) return;
   const size_t index = searches_.size();
   size_t longest_name = 0;
   for (const std::string& name : names) longest_name = std::max(longest_name, name.size());
@@ -190,7 +190,7 @@ void AnnouncementPass::Restart() {
   tail_.clear();
 }
 
-void AnnouncementPass::CatchUp(FileSystem& files) {
+void AnnouncementPass::ScanSinceLastTime(FileSystem& files) {
   std::unique_ptr<File> file = OpenForSearch(files);
   if (file == nullptr) {
     Restart();
@@ -198,16 +198,16 @@ void AnnouncementPass::CatchUp(FileSystem& files) {
   }
   // A file shortened while it was looked at in place is read again from the
   // start, by reading blocks.
-  if (!ReadOn(*file, true)) {
+  if (!ScanAppendedBytes(*file, true)) {
     Restart();
-    ReadOn(*file, false);
+    ScanAppendedBytes(*file, false);
   }
   file->Close();
 }
 
 // Scans what was appended to the file since the last time; false when the
 // file was shortened while it was looked at in place.
-bool AnnouncementPass::ReadOn(File& file, bool in_place) {
+bool AnnouncementPass::ScanAppendedBytes(File& file, bool in_place) {
   const uint64_t size = file.Size();
   if (reading_) {
     // What was read must still stand where it stood: its first bytes, and its
@@ -295,23 +295,23 @@ bool AnnouncementPass::ReadOn(File& file, bool in_place) {
 void AnnouncementPass::TakePlaces(const AnchorScan& scan, uint64_t base) {
   for (size_t i = 0; i < scan.found; ++i) {
     const AnchorPlace& place = scan.places[i];
-    AtAnchor(std::string_view(scan.copies.data() + place.copied, place.copyLength),
+    MatchSearchesAt(std::string_view(scan.copies.data() + place.copied, place.copyLength),
              place.at - place.copyFrom, base + place.copyFrom, place.keyed);
   }
 }
 
-void AnnouncementPass::AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed) {
+void AnnouncementPass::MatchSearchesAt(std::string_view bytes, size_t at, uint64_t base, bool keyed) {
   if (keyed) {
     const uint32_t key = AnchorKey(bytes.data() + at + kAnchor.size());
     for (auto it = std::lower_bound(keyed_.begin(), keyed_.end(), std::pair(key, size_t{0}));
          it != keyed_.end() && it->first == key; ++it) {
-      Check(searches_[it->second], bytes, at, base);
+      MatchSearchAt(searches_[it->second], bytes, at, base);
     }
   }
-  for (size_t index : unkeyed_) Check(searches_[index], bytes, at, base);
+  for (size_t index : unkeyed_) MatchSearchAt(searches_[index], bytes, at, base);
 }
 
-void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anchor,
+void AnnouncementPass::MatchSearchAt(Search& search, std::string_view bytes, size_t anchor,
                              uint64_t base) {
   if (anchor < search.anchor_at) return;
   const size_t place = anchor - search.anchor_at;
@@ -328,10 +328,10 @@ void AnnouncementPass::Check(Search& search, std::string_view bytes, size_t anch
 
 int AnnouncementPass::FindFirstName(FileSystem& files, std::string_view text,
                                     const std::vector<std::string>& names, uint64_t from) {
-  const Search* search = Added(text, names);
+  const Search* search = AddSearch(text, names);
   uint64_t start = 0;
   if (search != nullptr) {
-    CatchUp(files);
+    ScanSinceLastTime(files);
     start = SearchStart(from, read_);
     // The pass counted no place before where it began.
     if (start < begin_) search = nullptr;

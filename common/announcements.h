@@ -107,16 +107,16 @@ class AnnouncementPass {
     std::vector<uint64_t> last;   // per name: 1 + the last place it gave; 0: none
   };
 
-  Search* Added(std::string_view text, const std::vector<std::string>& names);
+  Search* AddSearch(std::string_view text, const std::vector<std::string>& names);
   void Restart();
-  void CatchUp(FileSystem& files);
-  bool ReadOn(File& file, bool in_place);
+  void ScanSinceLastTime(FileSystem& files);
+  bool ScanAppendedBytes(File& file, bool in_place);
   // The searches at the places a scan of the block at `base` found.
   void TakePlaces(const AnchorScan& scan, uint64_t base);
   // The searches that may stand at the anchor at `at`: those of its key when
   // `keyed` (its key passed the filter), and those without a key.
-  void AtAnchor(std::string_view bytes, size_t at, uint64_t base, bool keyed);
-  void Check(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
+  void MatchSearchesAt(std::string_view bytes, size_t at, uint64_t base, bool keyed);
+  void MatchSearchAt(Search& search, std::string_view bytes, size_t anchor, uint64_t base);
 
   size_t block_size_;
   std::vector<Search> searches_;

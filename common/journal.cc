@@ -211,7 +211,7 @@ const FileRule* RuleFor(std::string_view name) {
 }
 
 // A name from a journal, fit for a message whatever bytes it holds.
-std::string Shown(std::string_view name) {
+std::string QuotedForMessage(std::string_view name) {
   std::string shown;
   for (char c : name.substr(0, 60)) {
     shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
@@ -254,18 +254,18 @@ class StepCheck {
     if (std::string problem = StepProblem(step); !problem.empty()) return problem;
     if (done) return "";
     const FileRule& rule = *RuleFor(step.name);
-    File& file = Of(step.name);
+    File& file = FileNamed(step.name);
     std::optional<uint64_t>& length = file.length;
     const uint64_t size = step.after.size();
     if (file.remade && step.kind != ChangeStep::kCreate) {
-      return "a step would " + std::string(Verb(step.kind)) + " " + Shown(step.name) +
+      return "a step would " + std::string(Verb(step.kind)) + " " + QuotedForMessage(step.name) +
              " before it is made anew";
     }
     switch (step.kind) {
       case ChangeStep::kChange:
         if (length && (step.offset > *length || size > *length - step.offset)) {
           return "a change of " + std::to_string(size) + " bytes at offset " +
-                 std::to_string(step.offset) + " of " + Shown(step.name) + ", which is " +
+                 std::to_string(step.offset) + " of " + QuotedForMessage(step.name) + ", which is " +
                  std::to_string(*length) + " bytes long";
         }
         break;
@@ -275,7 +275,7 @@ class StepCheck {
         if (rule.wholeLength != 0 && (step.offset > rule.wholeLength ||
                                       size != rule.wholeLength - step.offset)) {
           return "an append of " + std::to_string(size) + " bytes at offset " +
-                 std::to_string(step.offset) + " of " + Shown(step.name) + ", which a run makes " +
+                 std::to_string(step.offset) + " of " + QuotedForMessage(step.name) + ", which a run makes " +
                  std::to_string(rule.wholeLength) + " bytes long";
         }
         break;
@@ -289,10 +289,10 @@ class StepCheck {
         // kept under its backup name, and then made anew.
         if (length && (step.kind == ChangeStep::kRemove ? *length != 0
                                                         : *length == 0 || *length == rule.wholeLength)) {
-          return "a step would " + std::string(Verb(step.kind)) + " " + Shown(step.name) +
+          return "a step would " + std::string(Verb(step.kind)) + " " + QuotedForMessage(step.name) +
                  ", which is " + std::to_string(*length) + " bytes long";
         }
-        if (step.kind == ChangeStep::kRename) Of(step.to).length = length;
+        if (step.kind == ChangeStep::kRename) FileNamed(step.to).length = length;
         length.reset();
         file.remade = true;
         break;
@@ -303,7 +303,7 @@ class StepCheck {
   // Why the steps leave a file not made anew as a run makes it, or "".
   std::string AtTheEnd() const {
     for (const auto& [name, file] : known_) {
-      if (file.remade) return Shown(name) + " is deleted or renamed and not made anew";
+      if (file.remade) return QuotedForMessage(name) + " is deleted or renamed and not made anew";
     }
     return "";
   }
@@ -314,7 +314,7 @@ class StepCheck {
     bool remade = false;             // deleted or renamed: its creation comes next
   };
 
-  File& Of(const std::string& name) {
+  File& FileNamed(const std::string& name) {
     std::string key = name;
     for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     auto it = known_.find(key);
@@ -420,7 +420,7 @@ std::string RecordProblem(const Record& record) {
     case kSeenRange:
     case kSeenLength:
       if (RuleFor(record.name) == nullptr) {
-        return "a record names " + Shown(record.name) + ", not one of the game's files";
+        return "a record names " + QuotedForMessage(record.name) + ", not one of the game's files";
       }
       if (!record.to.empty() || !record.after.empty() ||
           record.before.empty() != (record.kind == kSeenLength)) {
@@ -444,7 +444,7 @@ std::string RecordProblem(const Record& record) {
 
 // ---- Carrying steps out ----
 
-std::string Where(const ChangeStep& step) {
+std::string BytesAtOffset(const ChangeStep& step) {
   return std::to_string(step.after.size()) + " bytes at offset " + std::to_string(step.offset);
 }
 
@@ -579,7 +579,7 @@ class Applier {
 
   // The file of that name, opened for reading and writing at the first ask;
   // nullptr when none matches.
-  File* Opened(const std::string& name) {
+  File* OpenOnFirstUse(const std::string& name) {
     auto it = open_.find(name);
     if (it != open_.end()) return it->second.get();
     if (files_.Find(name).empty()) return nullptr;
@@ -592,7 +592,7 @@ class Applier {
   }
 
   // The file of that name if it is open already, or nullptr.
-  File* IfOpen(const std::string& name) {
+  File* AlreadyOpen(const std::string& name) {
     auto it = open_.find(name);
     return it == open_.end() ? nullptr : it->second.get();
   }
@@ -617,7 +617,7 @@ class Applier {
   // how much of it the file holds.
   enum class Holds { kBefore, kAfter, kPart, kOther };
   Holds Look(const ChangeStep& step, uint64_t* made = nullptr) {
-    File* file = Opened(step.name);
+    File* file = OpenOnFirstUse(step.name);
     if (file == nullptr) return Holds::kOther;
     if (step.kind == ChangeStep::kAppend) {
       // The file must be as long as the run saw it, or hold a part of the
@@ -650,7 +650,7 @@ class Applier {
     const Holds holds = Look(step, &made);
     if (holds == Holds::kOther) return false;
     if (holds == Holds::kAfter) return true;
-    File& file = *Opened(step.name);
+    File& file = *OpenOnFirstUse(step.name);
     if (step.kind == ChangeStep::kAppend) {
       file.Write(step.offset + made, std::span(step.after).subspan(static_cast<size_t>(made)));
     } else {
@@ -663,7 +663,7 @@ class Applier {
   // its bytes before again, what the game wrote since stays. A growth is
   // cut off again when the file still ends with it.
   void Undo(const ChangeStep& step) {
-    File* file = Opened(step.name);
+    File* file = OpenOnFirstUse(step.name);
     if (file == nullptr) return;
     if (step.kind == ChangeStep::kAppend) {
       const Holds holds = Look(step);
@@ -723,17 +723,17 @@ class Applier {
     if (step.offset == 0 && files_.Find(step.name).empty()) {
       return (open_[step.name] = files_.OpenOrCreate(step.name)).get();
     }
-    return Opened(step.name);
+    return OpenOnFirstUse(step.name);
   }
 
   // The bytes of a file the run created, at the length it was created with.
   void FinishAppend(const ChangeStep& step) {
     if (OpenedOrCreated(step) == nullptr) {
-      report_(step.name + ": missing; " + Where(step) + " not appended");
+      report_(step.name + ": missing; " + BytesAtOffset(step) + " not appended");
       return;
     }
     if (!Apply(step)) {
-      report_(step.name + ": the file was changed by the game since the run; " + Where(step) +
+      report_(step.name + ": the file was changed by the game since the run; " + BytesAtOffset(step) +
               " not appended");
     }
   }
@@ -744,7 +744,7 @@ class Applier {
     for (int tries = 0;; ++tries) {
       File* file = OpenedOrCreated(step);
       if (file == nullptr) {
-        report_(step.name + ": missing; " + Where(step) + " not appended");
+        report_(step.name + ": missing; " + BytesAtOffset(step) + " not appended");
         return;
       }
       AppendUnlessMade(*file, step, fresh);
@@ -908,7 +908,7 @@ void Preflight(FileSystem& files, Applier& applier, const std::vector<ChangeStep
     if (step.kind == ChangeStep::kCreate) continue;
     File* file = nullptr;  // none yet for the bytes of a file the run creates
     try {
-      file = applier.Opened(step.name);
+      file = applier.OpenOnFirstUse(step.name);
     } catch (const Error& e) {
       throw Error(e.kind(), NothingChanged(e.what()));
     }
@@ -949,7 +949,7 @@ bool StillThere(File& file, const SeenFile& seen) {
 // The name of a file the game wrote since the run read it (where the run
 // read, or was to write), or "" when the run's view still holds.
 std::string ChangedSince(FileSystem& files, Applier& applier, const SeenFile& seen) {
-  File* file = applier.IfOpen(seen.name);
+  File* file = applier.AlreadyOpen(seen.name);
   std::unique_ptr<File> reading;  // a file the run only read
   if (file == nullptr) {
     if (files.Find(seen.name).empty()) return seen.name;
@@ -978,7 +978,7 @@ std::string ChangedSince(FileSystem& files, Applier& applier, CopyOnWriteFileSys
   for (const ChangeStep& step : steps) {
     if (step.kind != ChangeStep::kAppendAtEnd) continue;
     const FileRule& rule = *RuleFor(step.name);
-    File* file = applier.IfOpen(step.name);
+    File* file = applier.AlreadyOpen(step.name);
     // Our records would not line up with the game's.
     if (file != nullptr && rule.record != 0 && !WaitUntilWhole(*file, rule, clock, report)) {
       return step.name;
@@ -1036,14 +1036,14 @@ std::string StepProblem(const ChangeStep& step) {
     return "a step of unknown kind " + std::to_string(step.kind);
   }
   const FileRule* rule = RuleFor(step.name);
-  if (rule == nullptr) return "a step names " + Shown(step.name) + ", not one of the game's files";
+  if (rule == nullptr) return "a step names " + QuotedForMessage(step.name) + ", not one of the game's files";
   if ((rule->kinds & Bit(step.kind)) == 0) {
-    return std::string("a step would ") + Verb(step.kind) + " " + Shown(step.name) +
+    return std::string("a step would ") + Verb(step.kind) + " " + QuotedForMessage(step.name) +
            ", which no run does";
   }
   if (step.kind == ChangeStep::kRename ? !SameNameIgnoringCase(step.to, rule->backup)
                                        : !step.to.empty()) {
-    return "a step would rename " + Shown(step.name) + " to " + Shown(step.to);
+    return "a step would rename " + QuotedForMessage(step.name) + " to " + QuotedForMessage(step.to);
   }
   if (step.kind == ChangeStep::kChange ? step.before.size() != step.after.size()
                                        : !step.before.empty()) {
@@ -1051,20 +1051,20 @@ std::string StepProblem(const ChangeStep& step) {
            std::to_string(step.after.size()) + " after";
   }
   if (IsDirectoryStep(step) && !step.after.empty()) {
-    return std::string("a step would ") + Verb(step.kind) + " " + Shown(step.name) +
+    return std::string("a step would ") + Verb(step.kind) + " " + QuotedForMessage(step.name) +
            " with bytes";
   }
   const bool at_end = step.kind == ChangeStep::kAppend || step.kind == ChangeStep::kAppendAtEnd;
   if (at_end && rule->record != 0 &&
       (step.offset % rule->record != 0 || step.after.size() % rule->record != 0)) {
     return "an append of " + std::to_string(step.after.size()) + " bytes at offset " +
-           std::to_string(step.offset) + " of " + Shown(step.name) + ", not whole records of " +
+           std::to_string(step.offset) + " of " + QuotedForMessage(step.name) + ", not whole records of " +
            std::to_string(rule->record) + " bytes";
   }
   if (at_end && rule->lines &&
       (step.after.size() < 2 || step.after[step.after.size() - 2] != '\r' ||
        step.after.back() != '\n')) {
-    return "an append to " + Shown(step.name) + " that is not whole lines";
+    return "an append to " + QuotedForMessage(step.name) + " that is not whole lines";
   }
   return "";
 }
@@ -1233,7 +1233,7 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
       const FileRule* rule = RuleFor(record.name);
       if (record.kind == ChangeStep::kAppend && !past && !commit_point && rule != nullptr &&
           (rule->record != 0 || rule->lines)) {
-        problem = "an append to " + Shown(record.name) + " that could be taken back";
+        problem = "an append to " + QuotedForMessage(record.name) + " that could be taken back";
       }
       if (problem.empty()) problem = check.Problem(record, done(r));
       if (!problem.empty()) problem = "step " + std::to_string(step) + ": " + problem;

@@ -68,7 +68,7 @@ std::string DirectoryListing::Find(std::string_view name) {
     std::filesystem::directory_iterator it(path, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
       const std::u8string entry = it->path().filename().u8string();
-      Added(std::string(entry.begin(), entry.end()));
+      AddName(std::string(entry.begin(), entry.end()));
     }
     if (ec) {
       names_.clear();
@@ -81,12 +81,12 @@ std::string DirectoryListing::Find(std::string_view name) {
   return it == names_.end() ? std::string() : TheOneMatch(name, it->second);
 }
 
-void DirectoryListing::Added(const std::string& name) {
+void DirectoryListing::AddName(const std::string& name) {
   std::vector<std::string>& same = names_[Folded(name)];
   if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
 }
 
-void DirectoryListing::Removed(std::string_view name) {
+void DirectoryListing::RemoveName(std::string_view name) {
   const auto it = names_.find(Folded(name));
   if (it == names_.end()) return;
   std::erase(it->second, name);

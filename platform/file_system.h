@@ -218,8 +218,8 @@ class DirectoryListing {
 
   // The one name that matches `name`, as FileSystem::Find says.
   std::string Find(std::string_view name);
-  void Added(const std::string& name);
-  void Removed(std::string_view name);
+  void AddName(const std::string& name);
+  void RemoveName(std::string_view name);
   void Forget() { listed_ = false; }
 
  private:

@@ -266,7 +266,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     const std::string found = Find(name);
     std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, O_RDWR | O_CREAT);
-    if (found.empty()) listing_.Added(std::string(name));
+    if (found.empty()) listing_.AddName(std::string(name));
     return file;
   }
 
@@ -294,7 +294,7 @@ class DirectoryFileSystem : public FileSystem {
     if (::unlink(Path(found).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
-    listing_.Removed(found);
+    listing_.RemoveName(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -307,8 +307,8 @@ class DirectoryFileSystem : public FileSystem {
     if (::rename(Path(source).c_str(), Path(target).c_str()) != 0) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
-    listing_.Removed(source);
-    listing_.Added(target);
+    listing_.RemoveName(source);
+    listing_.AddName(target);
   }
 
   void SyncDirectory() override {
@@ -334,7 +334,7 @@ class DirectoryFileSystem : public FileSystem {
       if (found.empty()) found = std::string(name);
       const std::string path = Path(found);
       const auto [fd, created] = OpenRegular(path, O_RDWR | O_CREAT, "lock");
-      listing_.Added(found);
+      listing_.AddName(found);
       if (created) GiveAway(fd, path, true);
       // flock locks belong to the open file description, so a second lock of
       // this process is refused like another process's.
@@ -387,7 +387,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
     const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, "create").fd;
-    listing_.Added(std::string(name));
+    listing_.AddName(std::string(name));
     GiveAway(fd, path, true);
     return std::make_unique<PosixFile>(fd, std::string(name), path, true);
   }
@@ -455,7 +455,7 @@ class DirectoryFileSystem : public FileSystem {
     }
   }
 
-  struct Opened {
+  struct OpenedFile {
     int fd;
     bool created;  // by this open
   };
@@ -464,7 +464,7 @@ class DirectoryFileSystem : public FileSystem {
   // symbolic link; Error saying it cannot `action` it otherwise (kUnsafe for
   // an entry that is no plain file). O_NONBLOCK keeps a FIFO from blocking
   // the open.
-  static Opened OpenRegular(const std::string& path, int flags, const char* action) {
+  static OpenedFile OpenRegular(const std::string& path, int flags, const char* action) {
     const std::string cannot = path + ": cannot " + action + ": ";
     const auto open = [&path](int with) {
       int fd;

@@ -220,7 +220,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> OpenOrCreate(std::string_view name) override {
     const std::string found = Find(name);
     std::unique_ptr<File> file = Open(found.empty() ? std::string(name) : found, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (found.empty()) listing_.Added(std::string(name));
+    if (found.empty()) listing_.AddName(std::string(name));
     return file;
   }
 
@@ -237,7 +237,7 @@ class DirectoryFileSystem : public FileSystem {
     if (!DeleteFileW(Wide(Path(found)).c_str())) {
       throw Error(ErrorKind::kIo, Path(found) + ": cannot delete: " + Cause());
     }
-    listing_.Removed(found);
+    listing_.RemoveName(found);
   }
 
   void Rename(std::string_view from, std::string_view to) override {
@@ -248,8 +248,8 @@ class DirectoryFileSystem : public FileSystem {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       throw Error(ErrorKind::kIo, Path(source) + ": cannot rename to " + target + ": " + Cause());
     }
-    listing_.Removed(source);
-    listing_.Added(target);
+    listing_.RemoveName(source);
+    listing_.AddName(target);
   }
 
   // Nothing to do: Windows has no flush of a directory as such. Its file
@@ -269,7 +269,7 @@ class DirectoryFileSystem : public FileSystem {
       // neither deleted nor renamed nor replaced.
       const HANDLE handle = OpenPlain(shown, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, "lock",
                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
-      listing_.Added(found);
+      listing_.AddName(found);
       // Locks belong to the handle, so a second lock of this process is
       // refused like another process's.
       OVERLAPPED at = {};
@@ -299,7 +299,7 @@ class DirectoryFileSystem : public FileSystem {
   std::unique_ptr<File> CreateOwn(std::string_view name) override {
     const std::string path = Path(std::string(name));
     const HANDLE handle = OpenPlain(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, "create");
-    listing_.Added(std::string(name));
+    listing_.AddName(std::string(name));
     return std::make_unique<Win32File>(handle, std::string(name), path, true);
   }
 
