@@ -326,6 +326,7 @@ TEST(WindowsPrograms, GamesUnderPathsWithBlanksAndAccents) {
               0)
         << dir.ReadText("run.err");
     EXPECT_EQ(dir.ReadText("run.out") + dir.ReadText("run.err"), "");
+    files->Relist();  // the run made files this one has not seen
     EXPECT_EQ(files->OpenForReading("Missions.Dat")->Size(), kMissionFileSize);
     std::unique_ptr<File> log_file = files->OpenForReading("missions.log");
     std::string log(log_file->Size(), '\0');
