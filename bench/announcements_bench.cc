@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/resident.h"
 #include "common/announcements.h"
 #include "common/counted_string.h"
 #include "common/day_number.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/resident.h"
+#include "bench/bench_support.h"
 #include "common/mission_history.h"
 #include "show/history.h"
 #include "show/history_listing.h"

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "bench/resident.h"
 #include "common/host_files.h"
 #include "common/startup.h"
 #include "common/subspace.h"
