@@ -134,7 +134,9 @@ Verdict CheckCompletion(GeneratorRun& run, const MissionRecord& mission) {
     case Completion::kFightersGone:
       return ReadSectorFighters(twdata, s) == 0 ? completed : running;
     case Completion::kPortKilled:
-      return FindDestroyer(run, mission).player == r ? completed : running;
+      // The recipient's own line only: a mission for everyone (a record
+      // made by hand) has nobody whose line it could be.
+      return r != 0 && FindDestroyer(run, mission).player == r ? completed : running;
     case Completion::kPlanetGone:
       return ReadPlanetSector(twdata) != s ? completed : running;
     case Completion::kNever:
