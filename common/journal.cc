@@ -315,8 +315,7 @@ class StepCheck {
   };
 
   File& FileNamed(const std::string& name) {
-    std::string key = name;
-    for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::string key = FoldedFileName(name);
     auto it = known_.find(key);
     if (it != known_.end()) return it->second;
     File file;
@@ -966,11 +965,12 @@ std::string ChangedSince(FileSystem& files, Applier& applier, const SeenFile& se
 // The same, for everything the run saw, the files it changes being still the
 // ones it opened, and a file that takes whole messages being still whole
 // (after a wait for a message the game is writing).
-std::string ChangedSince(FileSystem& files, Applier& applier, CopyOnWriteFileSystem& view,
+std::string ChangedSince(FileSystem& files, Applier& applier,
+                         const std::vector<SeenFile>& seen_files,
                          const std::vector<ChangeStep>& steps, Clock& clock,
                          const NoteSink& report) {
   if (const std::string replaced = applier.LetGoOfReplaced(); !replaced.empty()) return replaced;
-  for (const SeenFile& seen : view.Seen()) {
+  for (const SeenFile& seen : seen_files) {
     if (const std::string changed = ChangedSince(files, applier, seen); !changed.empty()) {
       return changed;
     }
@@ -1080,7 +1080,8 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
       throw Error(ErrorKind::kInvalid, NothingChanged("the run made " + problem));
     }
   }
-  const std::vector<Record> records = RecordsOf(Journal{view.Seen(), steps, events});
+  const Journal run{view.Seen(), steps, events};
+  const std::vector<Record> records = RecordsOf(run);
   const Bytes bytes = Encode(records);
   // A start reads no longer journal: it would set this one aside.
   if (bytes.size() > kJournalLimit) {
@@ -1122,7 +1123,7 @@ CommitResult CommitView(FileSystem& files, CopyOnWriteFileSystem& view, FileLock
   }
   std::string changed;
   try {
-    changed = ChangedSince(files, applier, view, steps, clock, report);
+    changed = ChangedSince(files, applier, run.seen, steps, clock, report);
   } catch (const Error& e) {
     discard();
     throw Error(e.kind(), NothingChanged(e.what()));
@@ -1250,13 +1251,11 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
   }
 
   Applier applier(files, clock, report);
-  const auto each_record = [&](uint64_t from, uint64_t to,
+  // Each of the first `to` records, with its number.
+  const auto each_record = [&](uint64_t to,
                                const std::function<void(uint64_t, const Record&)>& each) {
     Reader in = RecordsOf(source, *whole);
-    for (uint64_t r = 0; r < to; ++r) {
-      const Record record = in.Step();
-      if (r >= from) each(r, record);
-    }
+    for (uint64_t r = 0; r < to; ++r) each(r, in.Step());
   };
   const auto discard = [&](const std::string& why) {
     applier.Flush();
@@ -1269,7 +1268,7 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
     // wrote where one was still to be made.
     bool begun = false;
     std::string conflict;
-    each_record(0, in_place_end, [&](uint64_t r, const Record& record) {
+    each_record(in_place_end, [&](uint64_t r, const Record& record) {
       if (!IsStep(record)) return;
       const Applier::Holds holds = applier.Look(record);
       begun = begun || done(r) || holds == Applier::Holds::kAfter ||
@@ -1279,7 +1278,7 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
     if (!begun) {
       // Nothing was changed: the run stands only while what it read does.
       std::string changed = conflict;
-      each_record(0, whole->count, [&](uint64_t, const Record& record) {
+      each_record(whole->count, [&](uint64_t, const Record& record) {
         if (!changed.empty() || (record.kind != kSeenRange && record.kind != kSeenLength)) return;
         SeenFile seen{record.name, {}, {}};
         if (record.kind == kSeenRange) {
@@ -1294,14 +1293,14 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
                        "changed anything; discarded, nothing of it applied (the run is made again)");
       }
     } else if (!conflict.empty()) {
-      each_record(0, in_place_end, [&](uint64_t, const Record& record) {
+      each_record(in_place_end, [&](uint64_t, const Record& record) {
         if (IsStep(record)) applier.Undo(record);
       });
       return discard(conflict + " was written by the game where a run that stopped had still "
                      "to write; what it had changed was taken back; discarded, nothing of it "
                      "applied (the run is made again)");
     }
-    each_record(0, in_place_end, [&](uint64_t r, const Record& record) {
+    each_record(in_place_end, [&](uint64_t r, const Record& record) {
       if (!IsStep(record) || done(r)) return;
       applier.Apply(record);
       Mark(*journal, whole->bodyEnd + r);
@@ -1315,7 +1314,7 @@ std::vector<JournalEvent> FinishJournal(FileSystem& files, Clock& clock, const N
   // The rest, whatever the game wrote since: the payments they tell of are
   // made.
   std::vector<JournalEvent> events;
-  each_record(0, whole->count, [&](uint64_t r, const Record& record) {
+  each_record(whole->count, [&](uint64_t r, const Record& record) {
     if (record.kind == kEvent) events.push_back(EventOf(record));
     if (IsStep(record) && r >= in_place_end) {
       applier.Finish(record, *journal, whole->bodyEnd + r, false);

@@ -24,8 +24,7 @@ RecordVerdict CheckMissionRecord(const MissionRecord& mission, bool expired,
     if (!recipient_active) return RecordVerdict::kChosenPlayerMissing;
   }
   const int s = TargetSector(mission);
-  const bool outside =
-      kind.target == TargetForm::kSector && (s < kind.firstSector || s > kind.lastSector);
+  const bool outside = kind.target == TargetForm::kSector && !TakesSector(kind, s);
   if (outside && kind.invalidOutside) return RecordVerdict::kInvalidData;
   if (outside || kind.completion == Completion::kNever) {
     return failure_texts ? RecordVerdict::kNeverCompletes

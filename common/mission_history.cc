@@ -99,16 +99,17 @@ std::optional<int64_t> Number(std::string_view text, int64_t lowest, int64_t hig
 }
 
 // "2026-12-12 04:10:00": the digits and the marks between them.
-bool IsTime(std::string_view text) {
-  constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
-  if (text.size() != kShape.size()) return false;
+bool IsTime(std::string_view text) { return HasDigitShape(text, "dddd-dd-dd dd:dd:dd"); }
+
+}  // namespace
+
+bool HasDigitShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (kShape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != kShape[i]) return false;
+    if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
   }
   return true;
 }
-
-}  // namespace
 
 const char* HistoryEventName(HistoryEvent event) {
   return kEventNames[static_cast<size_t>(event)];

@@ -31,6 +31,10 @@ enum class HistoryEvent : uint8_t { kCreated, kCompleted, kEnded, kFailed, kTerm
 // "created", "completed", "ended", "failed", "terminated".
 const char* HistoryEventName(HistoryEvent event);
 
+// Whether `text` has the shape of `shape`, where each 'd' stands for a
+// digit and any other character for itself: "dddd-dd-dd" for a date.
+bool HasDigitShape(std::string_view text, std::string_view shape);
+
 // One line of the history. Texts are code page 437, as the game's files
 // hold them; in the file they are UTF-8, without the game's colour codes,
 // and a control byte stands there as "?".

@@ -265,8 +265,12 @@ Target NewTarget(const MissionKind& kind) {
   return kind.newPilot != nullptr ? NameTarget(kind.newPilot) : SectorTarget(kNewTargetSector);
 }
 
+bool IsPublicKill(const MissionRecord& mission) {
+  return mission.recipient == 0 && KindOf(mission).completion == Completion::kPilotKilled;
+}
+
 bool CompletionPaysAPlayer(const MissionRecord& mission) {
-  return mission.recipient != 0 || KindOf(mission).completion == Completion::kPilotKilled;
+  return mission.recipient != 0 || IsPublicKill(mission);
 }
 
 std::string LogKindName(const MissionRecord& mission) {

@@ -95,6 +95,11 @@ struct MissionKind {
   HostBlock clears;
 };
 
+// Whether evaluation takes sector `s` for a mission of `kind`.
+inline bool TakesSector(const MissionKind& kind, int s) {
+  return s >= kind.firstSector && s <= kind.lastSector;
+}
+
 inline constexpr uint8_t kAnySubType = 0xFF;
 
 // No program stores type 2, but a slot may hold it: it never completes and,
@@ -120,6 +125,10 @@ const char* HostBlockName(HostBlock block);
 
 // What a newly chosen kind points at in the editor: its pilot, or sector 200.
 Target NewTarget(const MissionKind& kind);
+
+// Whether the mission is open to everyone and completed by whoever destroys
+// its pilot: a public Ferrengi or Alien mission.
+bool IsPublicKill(const MissionRecord& mission);
 
 // Whether completing the mission pays a player: a personal one pays its
 // recipient; a public one only when the game's line of destruction names

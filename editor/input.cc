@@ -147,6 +147,11 @@ void PrintWrapped(Console& console, std::string_view text) {
   }
 }
 
+void Say(Console& console, std::string_view text) {
+  console.SetColor(kLightGreen);
+  PrintWrapped(console, text);
+}
+
 void DrawMenuItem(Console& console, std::string_view key, std::string_view text) {
   console.SetColor(kLightBlue);
   console.Print(" <");

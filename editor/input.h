@@ -91,6 +91,10 @@ std::string PrintNumber(int64_t value);
 // new line.
 void PrintWrapped(Console& console, std::string_view text);
 
+// A line of the editor's own, a prompt's or a help text: light green,
+// through PrintWrapped.
+void Say(Console& console, std::string_view text);
+
 // One line of a menu: colour 9 " <", colour 14 the key, colour 9 "] ",
 // colour 11 the text, with line end.
 void DrawMenuItem(Console& console, std::string_view key, std::string_view text);

@@ -92,11 +92,6 @@ void Ask(Console& console, std::string_view question) {
   console.Print(question);
 }
 
-void Say(Console& console, std::string_view line) {
-  console.SetColor(kLightGreen);
-  PrintWrapped(console, line);
-}
-
 // Each command changes the working record and says whether it did.
 bool ChangeType(EditorRun& run) {
   Ask(run.platform.console, "[D]eactivate Mission, [S]earch and Destroy, [R]escue? ");
@@ -226,10 +221,7 @@ bool ChangeTarget(EditorRun& run) {
 int SectorNewlyRead(const MissionRecord& before, const MissionRecord& after) {
   const MissionKind& kind = KindOf(after);
   const int s = TargetSector(after);
-  if (kind.completion != Completion::kFightersGone || s < kind.firstSector ||
-      s > kind.lastSector) {
-    return 0;
-  }
+  if (kind.completion != Completion::kFightersGone || !TakesSector(kind, s)) return 0;
   const bool same = before.missionType == after.missionType &&
                     before.missionSubType == after.missionSubType && TargetSector(before) == s;
   return same ? 0 : s;

@@ -6,12 +6,6 @@
 namespace corvane {
 namespace {
 
-// A help text, broken between words to fit the screen.
-void SayHelp(Console& console, std::string_view text) {
-  console.SetColor(kLightGreen);
-  PrintWrapped(console, text);
-}
-
 // The colon in front of the sysop's answer, and the answer as a number of
 // the range lo to hi: nothing after Esc, or after a number out of range.
 std::optional<int16_t> ReadAnswer(EditorRun& run, int max_length, int16_t lo, int16_t hi) {
@@ -38,7 +32,7 @@ void EditParameters(EditorRun& run) {
     case 'B': {
       console.SetColor(kYellow);
       console.PrintLine("Base Generation Chance");
-      SayHelp(console,
+      Say(console,
               "This is the value upon which the random generation of fighters, credits, and "
               "other things which determine the difficulty of the missions are based on.\n"
               "Enter a value from 1 to 20000.");
@@ -49,7 +43,7 @@ void EditParameters(EditorRun& run) {
     case 'P': {
       console.SetColor(kYellow);
       console.PrintLine("Mission Creation Percentage");
-      SayHelp(console,
+      Say(console,
               "Every time MISSIONS.EXE runs, there is a definable percentage chance that it "
               "will create one mission, generated randomly. Enter this percentage chance "
               "here. Note that since MISSIONS is run every time TW2002 is, you should set "

@@ -208,7 +208,7 @@ void PrepareAnnouncementSearches(GeneratorRun& run) {
         }
         break;
       case Completion::kPortKilled:
-        if (s >= kind.firstSector && s <= kind.lastSector) AddDestroyerSearch(run, mission);
+        if (TakesSector(kind, s)) AddDestroyerSearch(run, mission);
         break;
       default:
         break;

@@ -32,13 +32,17 @@ ViewRun RunOnView(GeneratorPlatform& platform, const GeneratorOptions& options) 
 
 void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& options,
                         const NoteSink& report) {
+  // The events of a stopped run's journal, when a start finishes it.
+  const FinishedEvents to_log = [&platform](const JournalEvent& event) {
+    platform.events.Add(FromJournalEvent(event));
+  };
   if (options.dryRun) {
     // Changes nothing, the lock file and a stopped run's journal included:
     // the journal is finished in the view, as the next real run will first
     // finish it.
     const std::unique_ptr<CopyOnWriteFileSystem> finished = NewCopyOnWriteFileSystem(platform.files);
     for (const JournalEvent& event : FinishJournal(*finished, platform.clock, report)) {
-      platform.events.Add(FromJournalEvent(event));
+      to_log(event);
     }
     WaitForTheGamesWrites(platform.files, platform.clock, report);
     GeneratorPlatform on_finished{*finished, platform.console, platform.clock, platform.random,
@@ -47,10 +51,7 @@ void RunGeneratorLocked(GeneratorPlatform& platform, const GeneratorOptions& opt
     return;
   }
   const std::unique_ptr<FileLock> lock =
-      TakeMissionFile(platform.files, platform.console, platform.clock, report,
-                      [&platform](const JournalEvent& event) {
-                        platform.events.Add(FromJournalEvent(event));
-                      });
+      TakeMissionFile(platform.files, platform.console, platform.clock, report, to_log);
   if (!lock) throw Error(ErrorKind::kIo, LockHeldMessage(platform.files));
   for (int attempt = 1;; ++attempt) {
     // A run made again sees what the game created or deleted meanwhile.

@@ -28,15 +28,17 @@ struct Command {
   MissionsProgramPlatform& platform;
   LogFile* logFile;  // --log, or nullptr for standard output
   bool severalGames;
+  bool cp437;  // the log's lines in code page 437
 };
 
-// The run of one game, in the frame RunProgram gives it.
-int RunGame(const Command& command, const std::string& directory, ProgramFrame& frame) {
+// The run of one game, in the frame RunProgram gives it; `full_name` is its
+// directory as the log names it.
+int RunGame(const Command& command, const std::string& directory, const std::string& full_name,
+            ProgramFrame& frame) {
   const GeneratorOptions& options = command.line.options;
   Clock& clock = command.platform.clock;
   TerminalOptions terminal;
-  // A log under cron has no locale: it stays UTF-8 as one made by hand.
-  terminal.cp437 = command.line.common.cp437 || LocaleIsCp437();
+  terminal.cp437 = command.cp437;
   // A dry run is asked for to see what a run would do.
   terminal.verbose = options.verbose || options.dryRun;
   terminal.quiet = options.quiet;
@@ -56,10 +58,8 @@ int RunGame(const Command& command, const std::string& directory, ProgramFrame& 
   });
   // First of all, so that every error has a dated run above it. The
   // directory's name is UTF-8, the log's lines code page 437.
-  const std::string full_name = FullDirectoryName(directory);
   log->Add({RunEventKind::kRun, 0,
             StartLine(clock.Now(), Utf8ToCp437(full_name), options.force, options.dryRun)});
-  IgnoreFileSizeLimitSignal();
   std::unique_ptr<FileSystem> files = command.platform.openDirectory(directory);
   CheckGameDirectory(*files, full_name);
   GeneratorPlatform run_platform{*files, console, clock, command.platform.random, *log};
@@ -77,6 +77,7 @@ int MissionsProgram(int argc, char** argv, MissionsProgramPlatform& platform) {
   const GeneratorCommandLine command_line = ReadGeneratorCommandLine(argc, argv);
   if (!command_line.verdict.run) return EndWithoutRun(command_line.verdict);
   const std::vector<std::string> games = GameDirectories(command_line.common);
+  IgnoreFileSizeLimitSignal();
   std::unique_ptr<LogFile> log_file;
   if (!command_line.logFile.empty()) {
     const int status = RunProgram({"missions"}, command_line.verdict, [&](ProgramFrame&) {
@@ -85,30 +86,30 @@ int MissionsProgram(int argc, char** argv, MissionsProgramPlatform& platform) {
     });
     if (status != 0) return status;
   }
-  const Command command{command_line, platform, log_file.get(), games.size() > 1};
+  // A log under cron has no locale: it stays UTF-8 as one made by hand.
+  const Command command{command_line, platform, log_file.get(), games.size() > 1,
+                        command_line.common.cp437 || LocaleIsCp437()};
   // Each game its own run, lock, journal and outcome: one game's error ends
   // that game alone.
   int worst = 0;
   std::vector<std::string> failed;
   for (const std::string& game : games) {
+    const std::string full_name = FullDirectoryName(game);
     ProgramEnding ending{"missions"};
-    if (command.severalGames) ending.game = FullDirectoryName(game);
+    if (command.severalGames) ending.game = full_name;
     const int status = RunProgram(ending, command_line.verdict, [&](ProgramFrame& frame) {
-      return RunGame(command, game, frame);
+      return RunGame(command, game, full_name, frame);
     });
-    if (status != 0) failed.push_back(FullDirectoryName(game));
+    if (status != 0) failed.push_back(full_name);
     worst = std::max(worst, status);
   }
   if (command.severalGames) {
     std::string line = GamesLine(platform.clock.Now(), games.size(), failed, worst) + "\n";
-    if (command_line.common.cp437 || LocaleIsCp437()) line = Utf8ToCp437(line);
+    if (command.cp437) line = Utf8ToCp437(line);
     if (log_file) log_file->Append(line);
     // Standard output gets the log, or shows the runs' lines at a terminal.
     const bool shown = !command_line.options.quiet && StandardOutputIsTerminal();
-    if (!log_file || shown) {
-      std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fflush(stdout);
-    }
+    if (!log_file || shown) WriteStandardOutput(line);
   }
   if (log_file && !log_file->Failure().empty()) {
     std::fprintf(stderr, "missions: %s\n", log_file->Failure().c_str());

@@ -109,10 +109,6 @@ DestroyerSearch MakeDestroyerSearch(const GeneratorRun& run, const MissionRecord
   return search;
 }
 
-bool IsPublicKill(const MissionRecord& mission) {
-  return mission.recipient == 0 && KindOf(mission).completion == Completion::kPilotKilled;
-}
-
 Destroyer FindDestroyer(GeneratorRun& run, const MissionRecord& mission) {
   const DestroyerSearch search = MakeDestroyerSearch(run, mission);
   if (search.names.empty()) return {};

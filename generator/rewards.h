@@ -33,10 +33,6 @@ struct Paid {
 // nobody is then paid or told of a reward.
 void PayCompletionReward(GeneratorRun& run, int slot, const MissionRecord& mission, int payee);
 
-// Whether the mission is open to everyone and completed by whoever destroys
-// its pilot: a public Ferrengi or Alien mission.
-bool IsPublicKill(const MissionRecord& mission);
-
 // The search for who destroyed the target of a mission its kind completes
 // by the game's line of destruction (a pilot's, or the occupied Star
 // Port's): the text the game writes right after the destroyer's name, and

@@ -196,9 +196,10 @@ __attribute__((target("avx2"))) Turn HitsAvx2(const char* start, size_t at, size
 AnchorScanPath FastestPath() {
 #if CORVANE_ANCHOR_SCAN_X86
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return AnchorScanPath::kAvx2;
-  if (__builtin_cpu_supports("sse2")) return AnchorScanPath::kSse2;
 #endif
+  for (const AnchorScanPath path : {AnchorScanPath::kAvx2, AnchorScanPath::kSse2}) {
+    if (CanTakeAnchorScanPath(path)) return path;
+  }
   return AnchorScanPath::kPortable;
 }
 

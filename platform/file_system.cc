@@ -24,15 +24,26 @@ InPlace File::ScanInPlace(uint64_t, size_t, AnchorScan&) {
   return InPlace::kNotAvailable;
 }
 
+namespace {
+
+char FoldedLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (FoldedLetter(a[i]) != FoldedLetter(b[i])) return false;
   }
   return true;
+}
+
+std::string FoldedFileName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldedLetter(c);
+  return folded;
 }
 
 std::string TheOneMatch(std::string_view name, std::vector<std::string> matches) {
@@ -48,16 +59,6 @@ std::string TheOneMatch(std::string_view name, std::vector<std::string> matches)
   }
   return matches.front();
 }
-
-namespace {
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return folded;
-}
-
-}  // namespace
 
 std::string DirectoryListing::Find(std::string_view name) {
   if (!listed_) {
@@ -77,17 +78,17 @@ std::string DirectoryListing::Find(std::string_view name) {
     }
     listed_ = true;
   }
-  const auto it = names_.find(Folded(name));
+  const auto it = names_.find(FoldedFileName(name));
   return it == names_.end() ? std::string() : TheOneMatch(name, it->second);
 }
 
 void DirectoryListing::AddName(const std::string& name) {
-  std::vector<std::string>& same = names_[Folded(name)];
+  std::vector<std::string>& same = names_[FoldedFileName(name)];
   if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
 }
 
 void DirectoryListing::RemoveName(std::string_view name) {
-  const auto it = names_.find(Folded(name));
+  const auto it = names_.find(FoldedFileName(name));
   if (it == names_.end()) return;
   std::erase(it->second, name);
   if (it->second.empty()) names_.erase(it);

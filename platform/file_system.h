@@ -202,6 +202,9 @@ class FileSystem {
 // True when a and b are the same name apart from the letter case of a to z.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// A file name with a to z in capitals: one key for all its letter cases.
+std::string FoldedFileName(std::string_view name);
+
 // Of the names of a directory that match `name`: the one, or an empty string
 // when there are none. Throws Error (kAmbiguous, naming every match) when
 // there are several.

@@ -148,11 +148,7 @@ std::vector<StyledLine> PlayerLines(const std::vector<FamePlayer>& players, bool
 }  // namespace
 
 bool IsHistoryDate(std::string_view text) {
-  constexpr std::string_view kShape = "dddd-dd-dd";
-  if (text.size() != kShape.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (kShape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != kShape[i]) return false;
-  }
+  if (!HasDigitShape(text, "dddd-dd-dd")) return false;
   const int month = (text[5] - '0') * 10 + (text[6] - '0');
   const int day = (text[8] - '0') * 10 + (text[9] - '0');
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;

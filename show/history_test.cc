@@ -25,9 +25,7 @@ std::string Won(int day, int number, const std::string& name, int credits) {
 }
 
 void Write(testing::MemoryDir& dir, const std::vector<std::string>& lines) {
-  std::string file = std::string(kHistoryHeader) + "\r\n";
-  for (const std::string& line : lines) file += line + "\r\n";
-  dir.Write("Missions.Hst", file);
+  dir.Write("Missions.Hst", testing::HistoryFile(lines));
 }
 
 // "Zyra#2 2 2500": a player of a list.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -130,13 +131,15 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
     entry.kind = ReportKindName(record);
     entry.recipientName = PlayerNameOrEmpty(twdata, record.recipient);
     const int s = TargetSector(record);
+    std::optional<int> fighters;  // the sector's, read once
     if (KindOf(record).target == TargetForm::kPilot) {
       entry.target = TargetName(record);
     } else {
       entry.sector = s;
       if (twdata != nullptr) {
-        const int fighters = ReadSectorFighters(*twdata, s);
-        entry.target = fighters == 0 ? "no fighters left" : std::to_string(fighters) + " fighters";
+        fighters = ReadSectorFighters(*twdata, s);
+        entry.target =
+            *fighters == 0 ? "no fighters left" : std::to_string(*fighters) + " fighters";
         if (KindOf(record).block == HostBlock::kPlanet &&
             ReadPlanetSector(*twdata) == s) {
           entry.target += ", the planet " + ReadPlanetName(*twdata);
@@ -157,7 +160,7 @@ void ReadMissions(FileSystem& files, File* twdata, Report& report) {
                          KindOf(record).completion == Completion::kFightersGone &&
                          (entry.verdict == RecordVerdict::kSound ||
                           entry.verdict == RecordVerdict::kNoFailureTexts) &&
-                         ReadSectorFighters(*twdata, s) == 0;
+                         fighters == 0;
     report.missions.push_back(entry);
   }
 }

@@ -109,9 +109,7 @@ class ShowTest : public ::testing::Test {
 
   // Missions.Hst with its header and these lines.
   void WriteHistory(const std::vector<std::string>& lines) {
-    std::string file = std::string(kHistoryHeader) + "\r\n";
-    for (const std::string& line : lines) file += line + "\r\n";
-    dir.Write("Missions.Hst", file);
+    dir.Write("Missions.Hst", testing::HistoryFile(lines));
   }
 
   Report Build(ShowOptions options = {}) { return BuildReport(*files, clock, options); }

@@ -268,6 +268,12 @@ std::pair<InPlace, std::string> SeenInPlace(File& file, uint64_t offset, size_t 
   return {result, scan.done ? seen : "(none)"};
 }
 
+std::string HistoryFile(const std::vector<std::string>& lines) {
+  std::string file = std::string(kHistoryHeader) + "\r\n";
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
 std::vector<std::string> NonClassicAnsi(std::string_view bytes, bool moves) {
   std::vector<std::string> refused;
   for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;

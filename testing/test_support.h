@@ -329,6 +329,9 @@ class FaultyFileSystem : public FileSystem {
 // Bytes as a readable hex dump, for failure messages.
 std::string Hex(const Bytes& bytes);
 
+// A mission history: its header line, then these lines, each with CR LF.
+std::string HistoryFile(const std::vector<std::string>& lines);
+
 // What File::ScanInPlace of the bytes [offset, offset + size) returns, and
 // the bytes its scan went through, or "(none)" when no scan went through
 // them.
